@@ -1,0 +1,17 @@
+# Warnings are errors in our own code (not in generated or third-party code).
+function(sonvira_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+endfunction()
+
+# sonvira_test(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+# Adds one QtTest executable and registers it with CTest, headless and with its own data dirs.
+function(sonvira_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    sonvira_warnings(${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONVIRA_AUDIO_OUTPUT=null;QT_QUICK_BACKEND=software;${T_ENV}"
+        TIMEOUT 120)
+endfunction()

@@ -1,0 +1,300 @@
+#include "KeyValueStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+#include <qcorosignal.h>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcStore, "sonvira.store")
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+bool exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Creates the file readable and writable by its owner only before SQLite opens it; SQLite gives
+// its journal the same mode. An existing file is narrowed to the owner too.
+bool prepareOwnerOnlyFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool migrate(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    int version = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (version == kSchemaVersion)
+        return true;
+    if (version > kSchemaVersion)
+        return false; // written by a newer build: leave it alone
+    return exec(db, "BEGIN IMMEDIATE") &&
+           exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+                    "value NOT NULL) WITHOUT ROWID") &&
+           exec(db, "PRAGMA user_version = 1") && exec(db, "COMMIT");
+}
+
+} // namespace
+
+KeyValueStore::TypeError::TypeError(const QString& key)
+    : std::runtime_error("stored value has another type: " + key.toStdString())
+{
+}
+
+KeyValueStore::KeyValueStore(QString path, QObject* parent) : QObject(parent), _path(std::move(path))
+{
+    _io = std::thread([this] { ioLoop(); });
+    post([this](sqlite3*) {
+        QHash<QString, Value> loaded;
+        const bool ok = openOnIoThread(loaded);
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok, loaded = std::move(loaded)]() mutable {
+                // Writes made before the file was read win over what it held.
+                for (auto it = _values.cbegin(); it != _values.cend(); ++it)
+                    loaded.insert(it.key(), it.value());
+                _values = std::move(loaded);
+                _state = ok ? State::Open : State::Failed;
+                emit opened(ok);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+KeyValueStore::~KeyValueStore()
+{
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+    _io.join();
+}
+
+QString KeyValueStore::defaultPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(dir).filePath(QStringLiteral("store.sqlite"));
+}
+
+bool KeyValueStore::openOnIoThread(QHash<QString, Value>& loaded)
+{
+    QDir().mkpath(QFileInfo(_path).absolutePath());
+    auto openFile = [this]() -> bool {
+        if (!prepareOwnerOnlyFile(_path))
+            return false;
+        if (sqlite3_open_v2(QFile::encodeName(_path).constData(), &_db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(_db);
+            _db = nullptr;
+            return false;
+        }
+        sqlite3_busy_timeout(_db, 2000);
+        return exec(_db, "PRAGMA synchronous = FULL") && migrate(_db);
+    };
+    auto readAll = [this, &loaded]() -> bool {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(_db, "SELECT key, type, value FROM kv", -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const QString key = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const int type = sqlite3_column_int(st, 1);
+            Value v{Type::Text, {}};
+            switch (type) {
+            case int(Type::Text):
+                v = {Type::Text, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                                                   sqlite3_column_bytes(st, 2))};
+                break;
+            case int(Type::Integer):
+                v = {Type::Integer, qint64(sqlite3_column_int64(st, 2))};
+                break;
+            case int(Type::Real):
+                v = {Type::Real, sqlite3_column_double(st, 2)};
+                break;
+            case int(Type::Boolean):
+                v = {Type::Boolean, sqlite3_column_int(st, 2) != 0};
+                break;
+            default:
+                continue; // a type this build does not know: not ours to read
+            }
+            loaded.insert(key, v);
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    };
+    auto isIntact = [this]() -> bool {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(_db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        const bool ok = sqlite3_step(st) == SQLITE_ROW &&
+                        qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+        sqlite3_finalize(st);
+        return ok;
+    };
+
+    if (openFile() && isIntact() && readAll())
+        return true;
+
+    // A damaged file must not stop the program: keep it aside and start with an empty store.
+    loaded.clear();
+    if (_db) {
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+    if (QFileInfo::exists(_path)) {
+        const QString stem = _path + QStringLiteral(".damaged-") +
+                             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        _damagedCopy = stem;
+        for (int n = 2; QFileInfo::exists(_damagedCopy); ++n)
+            _damagedCopy = stem + QLatin1Char('-') + QString::number(n);
+        if (!QFile::rename(_path, _damagedCopy))
+            return false;
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(_path + QLatin1String(suffix));
+        qCWarning(lcStore) << "store file was damaged; kept aside as" << _damagedCopy;
+    }
+    if (openFile())
+        return true;
+    if (_db) {
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+    return false;
+}
+
+QCoro::Task<bool> KeyValueStore::ready()
+{
+    if (_state == State::Opening)
+        co_return co_await qCoro(this, &KeyValueStore::opened);
+    co_return _state == State::Open;
+}
+
+template <typename T> std::optional<T> KeyValueStore::read(const QString& key, Type type) const
+{
+    const auto it = _values.constFind(key);
+    if (it == _values.cend())
+        return std::nullopt;
+    if (it->type != type)
+        throw TypeError(key);
+    return it->value.value<T>();
+}
+
+std::optional<QString> KeyValueStore::getString(const QString& key) const { return read<QString>(key, Type::Text); }
+std::optional<qint64> KeyValueStore::getInt(const QString& key) const { return read<qint64>(key, Type::Integer); }
+std::optional<double> KeyValueStore::getDouble(const QString& key) const { return read<double>(key, Type::Real); }
+std::optional<bool> KeyValueStore::getBool(const QString& key) const { return read<bool>(key, Type::Boolean); }
+
+void KeyValueStore::setString(const QString& key, const QString& value) { write(key, Value{Type::Text, value}); }
+void KeyValueStore::setInt(const QString& key, qint64 value) { write(key, Value{Type::Integer, value}); }
+void KeyValueStore::setDouble(const QString& key, double value) { write(key, Value{Type::Real, value}); }
+void KeyValueStore::setBool(const QString& key, bool value) { write(key, Value{Type::Boolean, value}); }
+void KeyValueStore::remove(const QString& key) { write(key, std::nullopt); }
+
+void KeyValueStore::write(const QString& key, std::optional<Value> value)
+{
+    if (value)
+        _values.insert(key, *value);
+    else
+        _values.remove(key);
+
+    const quint64 sequence = ++_writesPosted;
+    post([this, key, value, sequence](sqlite3* db) {
+        if (db) {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray k = key.toUtf8();
+            if (value) {
+                sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &st,
+                                   nullptr);
+                sqlite3_bind_text(st, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(st, 2, int(value->type));
+                QByteArray text;
+                switch (value->type) {
+                case Type::Text:
+                    text = value->value.toString().toUtf8();
+                    sqlite3_bind_text(st, 3, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                    break;
+                case Type::Integer:
+                    sqlite3_bind_int64(st, 3, value->value.toLongLong());
+                    break;
+                case Type::Real:
+                    sqlite3_bind_double(st, 3, value->value.toDouble());
+                    break;
+                case Type::Boolean:
+                    sqlite3_bind_int(st, 3, value->value.toBool() ? 1 : 0);
+                    break;
+                }
+            } else {
+                sqlite3_prepare_v2(db, "DELETE FROM kv WHERE key = ?1", -1, &st, nullptr);
+                sqlite3_bind_text(st, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+            }
+            if (sqlite3_step(st) != SQLITE_DONE)
+                qCWarning(lcStore) << "store write failed:" << sqlite3_errmsg(db);
+            sqlite3_finalize(st);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, sequence] {
+                _writesDone = sequence;
+                emit flushed(sequence);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QCoro::Task<> KeyValueStore::flush()
+{
+    const quint64 target = _writesPosted;
+    while (_writesDone < target)
+        co_await qCoro(this, &KeyValueStore::flushed);
+}
+
+void KeyValueStore::post(std::function<void(sqlite3*)> job)
+{
+    {
+        std::lock_guard lock(_mutex);
+        _jobs.push_back(std::move(job));
+    }
+    _wake.notify_one();
+}
+
+void KeyValueStore::ioLoop()
+{
+    for (;;) {
+        std::function<void(sqlite3*)> job;
+        {
+            std::unique_lock lock(_mutex);
+            _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            if (_jobs.empty())
+                break; // stopping, and every write is committed
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+        }
+        job(_db);
+    }
+    if (_db)
+        sqlite3_close(_db);
+}

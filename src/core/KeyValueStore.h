@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <qcorotask.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+struct sqlite3;
+
+// The persistent, typed key-value store (one SQLite file in the app data dir).
+//
+// The whole store is read into memory once, on the store's own I/O thread, so reads on the UI
+// thread never touch the disk. Writes change the memory at once and are committed in order on the
+// I/O thread, each in its own transaction: a crash loses at most the latest writes, never half of one.
+class KeyValueStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Type { Text, Integer, Real, Boolean };
+
+    // A typed read found a value of another type under the key.
+    class TypeError : public std::runtime_error
+    {
+    public:
+        explicit TypeError(const QString& key);
+    };
+
+    // Starts opening (and reading) the file in the background; see ready().
+    explicit KeyValueStore(QString path, QObject* parent = nullptr);
+    // Commits every write made so far before returning.
+    ~KeyValueStore() override;
+
+    // Completes when the file has been read; false when it could not be opened at all.
+    QCoro::Task<bool> ready();
+    bool isReady() const { return _state != State::Opening; }
+    bool isOpen() const { return _state == State::Open; }
+
+    // Empty when the key is absent; throws TypeError when it holds another type.
+    std::optional<QString> getString(const QString& key) const;
+    std::optional<qint64> getInt(const QString& key) const;
+    std::optional<double> getDouble(const QString& key) const;
+    std::optional<bool> getBool(const QString& key) const;
+    bool contains(const QString& key) const { return _values.contains(key); }
+
+    void setString(const QString& key, const QString& value);
+    void setInt(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
+    void setBool(const QString& key, bool value);
+    void remove(const QString& key);
+
+    // Completes when every write made so far is on disk.
+    QCoro::Task<> flush();
+
+    const QString& path() const { return _path; }
+    // Where a damaged file was put aside at open; empty when none was.
+    const QString& damagedCopyPath() const { return _damagedCopy; }
+
+    // The app's store file under the app data dir.
+    static QString defaultPath();
+
+signals:
+    void opened(bool ok);
+    void flushed(quint64 sequence);
+
+private:
+    struct Value
+    {
+        Type type;
+        QVariant value;
+    };
+    enum class State { Opening, Open, Failed };
+
+    template <typename T> std::optional<T> read(const QString& key, Type type) const;
+    void write(const QString& key, std::optional<Value> value);
+    void post(std::function<void(sqlite3*)> job);
+    void ioLoop();
+    bool openOnIoThread(QHash<QString, Value>& loaded);
+
+    QString _path;
+    QString _damagedCopy;
+    State _state = State::Opening;
+    QHash<QString, Value> _values;
+    quint64 _writesPosted = 0;
+    quint64 _writesDone = 0;
+
+    // I/O thread and its queue of jobs.
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::function<void(sqlite3*)>> _jobs;
+    bool _stopping = false;
+    sqlite3* _db = nullptr;
+    std::thread _io;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// A JSON object written with its members in insertion order. QJsonObject sorts its keys, but the
+// saved player state, meta.json and request bodies have a fixed member order.
+class OrderedJsonObject
+{
+public:
+    OrderedJsonObject& insert(const QString& key, const QJsonValue& value);
+    OrderedJsonObject& insert(const QString& key, const OrderedJsonObject& value);
+    // An array whose elements are ordered objects.
+    OrderedJsonObject& insert(const QString& key, const QList<OrderedJsonObject>& elements);
+
+    // Compact UTF-8 JSON text.
+    QByteArray toJson() const;
+
+    static QByteArray encode(const QJsonValue& value);
+    static QByteArray encode(const QList<OrderedJsonObject>& elements);
+
+private:
+    QList<std::pair<QString, QByteArray>> _members; // key and the value's JSON text
+};

@@ -1,0 +1,155 @@
+#include "KeyValueStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcorotask.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+std::unique_ptr<KeyValueStore> openStore(const QString& path)
+{
+    auto store = std::make_unique<KeyValueStore>(path);
+    const bool ok = QCoro::waitFor(store->ready());
+    return ok ? std::move(store) : nullptr;
+}
+} // namespace
+
+class TestKeyValueStore : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    QString path() const { return _dir.filePath(u"store.sqlite"_s); }
+
+private slots:
+    void init() { QFile::remove(path()); }
+
+    void typedValuesSurviveAReopen()
+    {
+        {
+            auto store = openStore(path());
+            QVERIFY(store);
+            store->setString(u"text"_s, u"привет"_s);
+            store->setInt(u"int"_s, -42);
+            store->setDouble(u"real"_s, 0.8);
+            store->setBool(u"bool"_s, true);
+            store->setString(u"gone"_s, u"x"_s);
+            store->remove(u"gone"_s);
+            store->setInt(u"int"_s, 7); // replaces
+        }
+        auto store = openStore(path());
+        QVERIFY(store);
+        QCOMPARE(store->getString(u"text"_s), std::optional<QString>(u"привет"_s));
+        QCOMPARE(store->getInt(u"int"_s), std::optional<qint64>(7));
+        QCOMPARE(store->getDouble(u"real"_s), std::optional<double>(0.8));
+        QCOMPARE(store->getBool(u"bool"_s), std::optional<bool>(true));
+        QVERIFY(!store->getString(u"gone"_s));
+        QVERIFY(!store->getString(u"never"_s));
+    }
+
+    void aReadOfAnotherTypeIsAnError_data()
+    {
+        QTest::addColumn<int>("storedAs");
+        QTest::newRow("text read as real") << int(KeyValueStore::Type::Text);
+        QTest::newRow("integer read as real") << int(KeyValueStore::Type::Integer);
+        QTest::newRow("boolean read as real") << int(KeyValueStore::Type::Boolean);
+    }
+    void aReadOfAnotherTypeIsAnError()
+    {
+        QFETCH(int, storedAs);
+        auto store = openStore(path());
+        QVERIFY(store);
+        switch (KeyValueStore::Type(storedAs)) {
+        case KeyValueStore::Type::Text: store->setString(u"fontSize"_s, u"big"_s); break;
+        case KeyValueStore::Type::Integer: store->setInt(u"fontSize"_s, 1); break;
+        case KeyValueStore::Type::Boolean: store->setBool(u"fontSize"_s, true); break;
+        case KeyValueStore::Type::Real: break;
+        }
+        QVERIFY_THROWS_EXCEPTION(KeyValueStore::TypeError, store->getDouble(u"fontSize"_s));
+    }
+
+    void writesBeforeTheFileIsReadWinAndPersist()
+    {
+        {
+            auto store = openStore(path());
+            store->setString(u"a"_s, u"old"_s);
+            store->setString(u"b"_s, u"kept"_s);
+        }
+        {
+            KeyValueStore store(path());
+            store.setString(u"a"_s, u"new"_s); // before ready()
+            QVERIFY(QCoro::waitFor(store.ready()));
+            QCOMPARE(store.getString(u"a"_s), std::optional<QString>(u"new"_s));
+            QCOMPARE(store.getString(u"b"_s), std::optional<QString>(u"kept"_s));
+        }
+        auto store = openStore(path());
+        QCOMPARE(store->getString(u"a"_s), std::optional<QString>(u"new"_s));
+    }
+
+    void flushWaitsForTheDisk()
+    {
+        auto store = openStore(path());
+        for (int i = 0; i < 50; ++i)
+            store->setInt(u"n"_s, i);
+        QCoro::waitFor(store->flush());
+        // A second connection sees what the first committed.
+        KeyValueStore other(path());
+        QVERIFY(QCoro::waitFor(other.ready()));
+        QCOMPARE(other.getInt(u"n"_s), std::optional<qint64>(49));
+    }
+
+    void fileIsReadableByItsOwnerOnly()
+    {
+        auto store = openStore(path());
+        store->setString(u"sonvira.auth.cookie"_s, u"sid=secret"_s);
+        QCoro::waitFor(store->flush());
+        struct stat st{};
+        QCOMPARE(::stat(QFile::encodeName(path()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+    }
+
+    void aDamagedFileIsKeptAsideAndTheStoreStartsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not a database") << QByteArray("this is not sqlite at all, just text").repeated(200);
+        QByteArray header("SQLite format 3\0", 16);
+        QTest::newRow("truncated database") << header + QByteArray(100, '\xff');
+    }
+    void aDamagedFileIsKeptAsideAndTheStoreStartsEmpty()
+    {
+        QFETCH(QByteArray, content);
+        {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        auto store = openStore(path());
+        QVERIFY(store);
+        QVERIFY(!store->damagedCopyPath().isEmpty());
+        QFile aside(store->damagedCopyPath());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), content);
+        QVERIFY(!store->getString(u"anything"_s));
+        store->setBool(u"works"_s, true);
+        store.reset();
+        QCOMPARE(openStore(path())->getBool(u"works"_s), std::optional<bool>(true));
+    }
+
+    void anUnopenableLocationFailsReady()
+    {
+        auto store = std::make_unique<KeyValueStore>(u"/proc/sonvira-no-such/store.sqlite"_s);
+        QVERIFY(!QCoro::waitFor(store->ready()));
+        store->setString(u"k"_s, u"v"_s); // still usable in memory
+        QCOMPARE(store->getString(u"k"_s), std::optional<QString>(u"v"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeyValueStore)
+#include "tst_keyvaluestore.moc"
