@@ -4,13 +4,14 @@
 #include "KeyValueStore.h"
 #include "ThemeProvider.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
 
-Q_LOGGING_CATEGORY(lcApp, "sonvira.app")
+Q_LOGGING_CATEGORY(lcStartup, "sonvira.startup", QtWarningMsg)
 
 SonviraApp::SonviraApp(Options options, QObject* parent)
     : QObject(parent), _store(std::make_unique<KeyValueStore>(options.storePath)),
@@ -30,7 +31,16 @@ bool SonviraApp::show()
 {
     _engine = std::make_unique<QQmlApplicationEngine>();
     _engine->load(QUrl(QStringLiteral("qrc:/Sonvira/Main.qml")));
-    return !_engine->rootObjects().isEmpty();
+    if (_engine->rootObjects().isEmpty())
+        return false;
+    // For the start-up benchmark: when the first frame reached the screen.
+    if (auto* window = qobject_cast<QQuickWindow*>(_engine->rootObjects().first())) {
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [] { qCInfo(lcStartup) << "first frame at" << QDateTime::currentMSecsSinceEpoch(); },
+            Qt::SingleShotConnection);
+    }
+    return true;
 }
 
 bool SonviraApp::_windowShown() const
