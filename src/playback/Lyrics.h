@@ -1,0 +1,36 @@
+#pragma once
+
+#include "LyricLine.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// The lyrics record as the service answers it and the downloads folder keeps it.
+class Lyrics
+{
+    Q_GADGET
+    QML_VALUE_TYPE(lyrics)
+    Q_PROPERTY(bool found MEMBER found CONSTANT)
+    Q_PROPERTY(bool synced MEMBER synced CONSTANT)
+    Q_PROPERTY(QList<LyricLine> lines MEMBER lines CONSTANT)
+
+public:
+    bool found = false;  // only the JSON value true counts
+    bool synced = false; // only the JSON value true counts
+    // In the record's order, never sorted; lines whose trimmed text is empty are left out.
+    QList<LyricLine> lines;
+
+    // Empty when "lines" is not an array, a line is not an object, a "text" is not text or a
+    // "time" is not a number.
+    static std::optional<Lyrics> fromJson(const QJsonObject& json);
+
+    // Timed when at least one line starts after 0 s.
+    static bool isTimed(const QList<LyricLine>& lines);
+    // The line that is sung at the position: the last one whose time has come before the first
+    // line whose time lies ahead; line 0 before the first timed line, and always for untimed lines.
+    static int currentLine(const QList<LyricLine>& lines, qint64 positionMs);
+};

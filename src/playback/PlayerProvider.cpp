@@ -1,0 +1,643 @@
+#include "PlayerProvider.h"
+
+#include "JsonRead.h"
+#include "KeyValueStore.h"
+#include "PlaybackLog.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// One URI component: everything but ASCII letters, digits and - _ . ! ~ * ' ( ) is escaped.
+QString encodeComponent(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!~*'()"));
+}
+
+const QString loadFailedNotice = u"Не удалось загрузить «%1»"_s;
+const QString playbackProblemNotice = u"Проблема с воспроизведением. Проверьте соединение."_s;
+} // namespace
+
+PlayerProvider::PlayerProvider(KeyValueStore* store, AudioPlayer* audioPlayer, std::function<QString()> defaultBaseUrl,
+                               QObject* parent)
+    : QObject(parent), _store(store), _audioPlayer(audioPlayer),
+      _positionNotifier(new PlayerPositionNotifier(this)), _defaultBaseUrl(std::move(defaultBaseUrl))
+{
+    _audioPlayer->setParent(this);
+    _saveTimer.setSingleShot(true);
+    _saveTimer.setInterval(saveDelayMs);
+    connect(&_saveTimer, &QTimer::timeout, this, &PlayerProvider::_saveStateNow);
+    _sleepTimer.setSingleShot(true);
+    connect(&_sleepTimer, &QTimer::timeout, this, &PlayerProvider::onSleepTimer);
+
+    connect(_audioPlayer, &AudioPlayer::currentIndexChanged, this, &PlayerProvider::onIndexChanged);
+    connect(_audioPlayer, &AudioPlayer::stateChanged, this, &PlayerProvider::onStateChanged);
+    connect(_audioPlayer, &AudioPlayer::positionChanged, this, &PlayerProvider::onPosition);
+    connect(_audioPlayer, &AudioPlayer::durationChanged, this, &PlayerProvider::onDuration);
+    connect(_audioPlayer, &AudioPlayer::playbackError, this, &PlayerProvider::onPlaybackError);
+
+    _loadState();
+}
+
+QString PlayerProvider::baseUrl() const
+{
+    if (_serverBase && !_serverBase->isEmpty())
+        return *_serverBase;
+    return _defaultBaseUrl();
+}
+
+QString PlayerProvider::coverUrl(const Track& track) const
+{
+    if (!track.isValid() || !track.cover() || track.cover()->isEmpty())
+        return {};
+    const QString& cover = *track.cover();
+    if (cover.startsWith(u'/'))
+        return baseUrl() + cover;
+    if (cover.startsWith("data:"_L1) || cover.startsWith("http"_L1))
+        return cover;
+    return baseUrl() + "/api/proxy?url="_L1 + encodeComponent(cover);
+}
+
+QString PlayerProvider::_streamUrl(const Track& track) const
+{
+    if (track.url().startsWith(u'/'))
+        return baseUrl() + track.url();
+    return baseUrl() + "/api/proxy?url="_L1 + encodeComponent(track.url());
+}
+
+AudioSource PlayerProvider::_sourceFor(const Track& track) const
+{
+    AudioSource source;
+    source.tag.id = track.id();
+    source.tag.title = track.title();
+    if (!track.artist().isEmpty())
+        source.tag.artist = track.artist();
+    const QString cover = coverUrl(track);
+    if (!cover.isEmpty() && !cover.startsWith("data:"_L1)) {
+        const QUrl art(cover, QUrl::StrictMode);
+        if (art.isValid())
+            source.tag.art = art;
+    }
+
+    static constexpr auto devicePrefix = "device:"_L1;
+    if (const auto path = _localAudioPathLookup ? _localAudioPathLookup(track.id()) : std::nullopt) {
+        source.kind = AudioSource::Kind::File;
+        source.location = *path;
+    } else if (track.url().startsWith(devicePrefix)) {
+        // A file on this device: it plays from disk or fails to load, never through the proxy.
+        source.kind = AudioSource::Kind::File;
+        source.location = track.url().mid(devicePrefix.size());
+    } else {
+        source.kind = AudioSource::Kind::Stream;
+        source.location = _streamUrl(track);
+    }
+    return source;
+}
+
+void PlayerProvider::playList(const QList<Track>& tracks, int index)
+{
+    if (tracks.isEmpty())
+        return;
+    setQueue(tracks);
+    _currentIndex = std::clamp(index, 0, int(_queue.size()) - 1);
+    _loadTrack(_queue[_currentIndex]);
+}
+
+QCoro::Task<> PlayerProvider::_loadTrack(Track track)
+{
+    const quint64 generation = ++_loadGeneration;
+    _current = track;
+    _endedHandled = false;
+    resetPosition();
+    announce();
+
+    QPointer<PlayerProvider> self(this);
+    try {
+        QList<AudioSource> sources;
+        sources.reserve(_queue.size());
+        for (const Track& entry : std::as_const(_queue))
+            sources.append(_sourceFor(entry));
+        co_await _audioPlayer->load(std::move(sources), _currentIndex);
+        if (!self)
+            co_return;
+        _applyLoopMode();
+        _audioPlayer->setShuffle(_shuffle);
+        if (generation != _loadGeneration)
+            co_return;
+        _audioPlayer->play();
+    } catch (const std::exception& error) {
+        if (!self || generation != _loadGeneration)
+            co_return;
+        qCWarning(lcPlayer) << "Player error:" << error.what();
+        if (_onPlayerError)
+            _onPlayerError(loadFailedNotice.arg(track.title()));
+        announce();
+    }
+    _saveState();
+}
+
+void PlayerProvider::next(bool automatic)
+{
+    if (_queue.isEmpty())
+        return;
+    if (const auto nextIndex = _audioPlayer->nextIndex()) {
+        _audioPlayer->seek(0, *nextIndex);
+    } else if (_repeatMode == RepeatMode::All || !automatic) {
+        _audioPlayer->seek(0, 0);
+        _audioPlayer->play();
+    } else {
+        _audioPlayer->pause();
+    }
+}
+
+void PlayerProvider::prev()
+{
+    if (_queue.isEmpty())
+        return;
+    if (_positionNotifier->position() / 1000 >= 3) {
+        _audioPlayer->seek(0);
+    } else if (const auto previousIndex = _audioPlayer->previousIndex()) {
+        _audioPlayer->seek(0, *previousIndex);
+    } else if (_repeatMode == RepeatMode::All) {
+        _audioPlayer->seek(0, int(_queue.size()) - 1);
+    } else {
+        _audioPlayer->seek(0);
+    }
+}
+
+void PlayerProvider::togglePlay()
+{
+    if (!_current.isValid()) {
+        if (_queue.isEmpty())
+            return;
+        _currentIndex = 0;
+        _loadTrack(_queue[0]);
+        return;
+    }
+    if (_audioPlayer->sourceCount() == 0 && !_queue.isEmpty()) {
+        // A queue restored after a restart has no source list yet: play starts it where it was.
+        _currentIndex = std::clamp(_currentIndex, 0, int(_queue.size()) - 1);
+        _loadTrack(_queue[_currentIndex]);
+        return;
+    }
+    if (_audioPlayer->isPlaying())
+        _audioPlayer->pause();
+    else
+        _audioPlayer->play();
+}
+
+void PlayerProvider::jumpToQueueIndex(int index)
+{
+    if (index < 0 || index >= _queue.size())
+        return;
+    _currentIndex = index;
+    if (_audioPlayer->sourceCount() != _queue.size()) {
+        _loadTrack(_queue[index]);
+        return;
+    }
+    _current = _queue[index];
+    announce();
+    _audioPlayer->seek(0, index);
+    _audioPlayer->play();
+    _saveState();
+}
+
+void PlayerProvider::addToQueue(const Track& track)
+{
+    QList<Track> extended = _queue;
+    extended.append(track);
+    setQueue(std::move(extended));
+    if (_audioPlayer->sourceCount() > 0)
+        _audioPlayer->append(_sourceFor(track));
+    announce();
+}
+
+void PlayerProvider::seek(qint64 positionMs)
+{
+    _audioPlayer->seek(positionMs);
+}
+
+void PlayerProvider::seekTo(double fraction)
+{
+    if (!std::isfinite(fraction))
+        return;
+    seek(std::llround(double(_positionNotifier->duration()) * fraction));
+    _positionNotifier->forceNotify();
+}
+
+void PlayerProvider::setVolume(double volume)
+{
+    if (std::isnan(volume))
+        return;
+    _volume = std::clamp(volume, 0.0, 1.0);
+    applyVolume();
+    announce();
+}
+
+void PlayerProvider::toggleMute()
+{
+    _muted = !_muted;
+    applyVolume();
+    announce();
+}
+
+void PlayerProvider::toggleShuffle()
+{
+    _shuffle = !_shuffle;
+    _audioPlayer->setShuffle(_shuffle);
+    announce();
+    _saveState();
+}
+
+void PlayerProvider::cycleRepeat()
+{
+    switch (_repeatMode) {
+    case RepeatMode::Off: _repeatMode = RepeatMode::All; break;
+    case RepeatMode::All: _repeatMode = RepeatMode::One; break;
+    case RepeatMode::One: _repeatMode = RepeatMode::Off; break;
+    }
+    _applyLoopMode();
+    announce();
+    _saveState();
+}
+
+void PlayerProvider::_applyLoopMode()
+{
+    _audioPlayer->setLoopMode(loopMode());
+}
+
+AudioPlayer::LoopMode PlayerProvider::loopMode() const
+{
+    switch (_repeatMode) {
+    case RepeatMode::All: return AudioPlayer::LoopMode::All;
+    case RepeatMode::One: return AudioPlayer::LoopMode::One;
+    case RepeatMode::Off: break;
+    }
+    return AudioPlayer::LoopMode::Off;
+}
+
+void PlayerProvider::_onEnded()
+{
+    if (_repeatMode == RepeatMode::One) {
+        _audioPlayer->seek(0);
+        _audioPlayer->play();
+        return;
+    }
+    next(true);
+}
+
+void PlayerProvider::setLoggedIn(bool loggedIn, std::optional<QString> username)
+{
+    _isLoggedIn = loggedIn;
+    _username = std::move(username);
+    _saveStateNow();
+    announce();
+}
+
+void PlayerProvider::clearUserState()
+{
+    _favorites.clear();
+    ++_favoritesRevision;
+    setQueue({});
+    _currentIndex = -1;
+    _current = Track();
+    _audioPlayer->stop();
+    announce();
+    _saveState();
+}
+
+void PlayerProvider::startSleepTimer(qint64 afterMs)
+{
+    _sleepTimer.start(std::chrono::milliseconds(std::max<qint64>(afterMs, 0)));
+    _sleepEndsAt = QDateTime::currentDateTime().addMSecs(afterMs);
+    announce();
+}
+
+void PlayerProvider::cancelSleepTimer()
+{
+    _sleepTimer.stop();
+    _sleepEndsAt.reset();
+    announce();
+}
+
+void PlayerProvider::onSleepTimer()
+{
+    _sleepEndsAt.reset();
+    announce();
+    _audioPlayer->stop();
+    emit sleepTimerEnded();
+}
+
+void PlayerProvider::flushPendingSave()
+{
+    if (!_saveTimer.isActive())
+        return;
+    _saveTimer.stop();
+    _saveStateNow();
+}
+
+void PlayerProvider::onIndexChanged(int index)
+{
+    if (index < 0 || index >= _queue.size() || index == _currentIndex)
+        return;
+    _currentIndex = index;
+    _current = _queue[index];
+    _endedHandled = false;
+    resetPosition();
+    announce();
+    _saveState();
+}
+
+void PlayerProvider::onStateChanged(bool playing, AudioPlayer::ProcessingState state)
+{
+    using State = AudioPlayer::ProcessingState;
+    const bool wasPlaying = _playing;
+    _playing = playing;
+    if (state == State::Completed) {
+        if (!_endedHandled) {
+            _endedHandled = true;
+            _onEnded();
+        }
+    } else {
+        _endedHandled = false;
+    }
+    _buffering = state == State::Loading || state == State::Buffering;
+    if (_playing != wasPlaying || state == State::Loading || state == State::Ready)
+        announce();
+}
+
+void PlayerProvider::onPosition(qint64 positionMs)
+{
+    _positionNotifier->update(positionMs, _positionNotifier->duration());
+    // A guest hears the first 10 s of each play; a paused player is never stopped.
+    if (_isLoggedIn || positionMs < guestLimitSeconds * 1000 || !_playing)
+        return;
+    _audioPlayer->pause();
+    _audioPlayer->seek(0);
+    if (_onGuestLimit)
+        _onGuestLimit();
+}
+
+void PlayerProvider::onDuration(std::optional<qint64> durationMs)
+{
+    if (durationMs)
+        _positionNotifier->update(_positionNotifier->position(), *durationMs);
+}
+
+void PlayerProvider::onPlaybackError(const QString& message)
+{
+    qCWarning(lcPlayer) << "Playback error:" << message;
+    if (_onPlayerError)
+        _onPlayerError(playbackProblemNotice);
+}
+
+void PlayerProvider::announce()
+{
+    Announced now;
+    now.queueRevision = _queueRevision;
+    now.currentIndex = _currentIndex;
+    if (_current.isValid())
+        now.currentId = _current.id();
+    now.shuffle = _shuffle;
+    now.repeatMode = _repeatMode;
+    now.playing = _playing;
+    now.buffering = _buffering;
+    now.volume = _volume;
+    now.muted = _muted;
+    now.serverBase = _serverBase;
+    now.isLoggedIn = _isLoggedIn;
+    now.username = _username;
+    now.sleepEndsAt = _sleepEndsAt;
+    now.favoritesRevision = _favoritesRevision;
+
+    const Announced before = std::exchange(_announced, now);
+    if (now.queueRevision != before.queueRevision)
+        emit queueChanged();
+    if (now.currentIndex != before.currentIndex)
+        emit currentIndexChanged();
+    if (now.currentId != before.currentId)
+        emit currentChanged();
+    if (now.shuffle != before.shuffle)
+        emit shuffleChanged();
+    if (now.repeatMode != before.repeatMode)
+        emit repeatModeChanged();
+    if (now.playing != before.playing)
+        emit playingChanged();
+    if (now.buffering != before.buffering)
+        emit bufferingChanged();
+    if (now.volume != before.volume)
+        emit volumeChanged();
+    if (now.muted != before.muted)
+        emit mutedChanged();
+    if (now.serverBase != before.serverBase)
+        emit serverBaseChanged();
+    if (now.isLoggedIn != before.isLoggedIn)
+        emit isLoggedInChanged();
+    if (now.username != before.username)
+        emit usernameChanged();
+    if (now.sleepEndsAt != before.sleepEndsAt)
+        emit sleepEndsAtChanged();
+    if (now.favoritesRevision != before.favoritesRevision)
+        emit favoritesChanged();
+    emit changed();
+}
+
+void PlayerProvider::setQueue(QList<Track> tracks)
+{
+    _queue = std::move(tracks);
+    ++_queueRevision;
+}
+
+void PlayerProvider::resetPosition()
+{
+    _positionNotifier->update(0, 0);
+    _positionNotifier->forceNotify();
+}
+
+void PlayerProvider::applyVolume()
+{
+    _audioPlayer->setVolume(_muted ? 0.0 : _volume);
+}
+
+void PlayerProvider::_saveState()
+{
+    _saveTimer.start();
+}
+
+void PlayerProvider::_saveStateNow()
+{
+    if (!_stateRestored) {
+        _saveAfterRestore = true;
+        return;
+    }
+    QList<OrderedJsonObject> queue;
+    queue.reserve(_queue.size());
+    for (const Track& track : std::as_const(_queue))
+        queue.append(track.toJson());
+    QList<OrderedJsonObject> favorites;
+    favorites.reserve(_favorites.tracks().size());
+    for (const Track& track : _favorites.tracks())
+        favorites.append(track.toJson());
+    const auto textOrNull = [](const std::optional<QString>& text) {
+        return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+    };
+
+    OrderedJsonObject record;
+    record.insert(u"queue"_s, queue);
+    record.insert(u"idx"_s, _currentIndex);
+    if (_current.isValid())
+        record.insert(u"current"_s, _current.toJson());
+    else
+        record.insert(u"current"_s, QJsonValue(QJsonValue::Null));
+    record.insert(u"volume"_s, _volume);
+    record.insert(u"muted"_s, _muted);
+    record.insert(u"shuffle"_s, _shuffle);
+    record.insert(u"repeat"_s, int(_repeatMode));
+    record.insert(u"serverBase"_s, textOrNull(_serverBase));
+    record.insert(u"favorites"_s, favorites);
+    record.insert(u"isLoggedIn"_s, _isLoggedIn);
+    record.insert(u"username"_s, textOrNull(_username));
+    _store->setString(QString::fromLatin1(stateKey), QString::fromUtf8(record.toJson()));
+}
+
+QCoro::Task<> PlayerProvider::_loadState()
+{
+    QPointer<PlayerProvider> self(this);
+    const bool open = co_await _store->ready();
+    if (!self)
+        co_return;
+    const auto saveWhatWaited = qScopeGuard([this] {
+        _stateRestored = true;
+        if (std::exchange(_saveAfterRestore, false))
+            _saveStateNow();
+    });
+    if (!open) {
+        qCWarning(lcPlayer) << "Load state error: the store is not available";
+        co_return;
+    }
+
+    std::optional<QString> text;
+    try {
+        const QString key = QString::fromLatin1(stateKey);
+        text = _store->contains(key) ? _store->getString(key) : _store->getString(QString::fromLatin1(olderStateKey));
+    } catch (const KeyValueStore::TypeError& error) {
+        qCWarning(lcPlayer) << "Load state error:" << error.what();
+        co_return;
+    }
+    if (!text)
+        co_return;
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &parseError);
+    if (!document.isObject()) {
+        qCWarning(lcPlayer) << "Load state error: not a JSON object" << parseError.errorString();
+        co_return;
+    }
+    if (const auto error = restore(document.object())) {
+        qCWarning(lcPlayer) << "Load state error:" << *error;
+        co_return;
+    }
+    applyVolume();
+    announce();
+}
+
+namespace {
+std::optional<QList<Track>> readTracks(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<Track> tracks;
+    for (const QJsonValue& element : value.toArray()) {
+        const auto track = element.isObject() ? Track::fromJson(element.toObject()) : std::nullopt;
+        if (!track)
+            return std::nullopt;
+        tracks.append(*track);
+    }
+    return tracks;
+}
+
+bool isAbsent(const QJsonValue& value)
+{
+    return value.isUndefined() || value.isNull();
+}
+} // namespace
+
+std::optional<QString> PlayerProvider::restore(const QJsonObject& saved)
+{
+    const auto wrongType = [](const char* member) { return u"\"%1\" has the wrong type"_s.arg(QLatin1StringView(member)); };
+
+    const auto serverBase = json::text(saved, "serverBase"_L1);
+    if (!serverBase)
+        return wrongType("serverBase");
+    _serverBase = *serverBase;
+
+    const auto volume = json::number(saved, "volume"_L1);
+    if (!volume)
+        return wrongType("volume");
+    _volume = volume->value_or(0.8);
+
+    const auto muted = json::boolean(saved, "muted"_L1);
+    if (!muted)
+        return wrongType("muted");
+    _muted = muted->value_or(false);
+
+    const auto shuffle = json::boolean(saved, "shuffle"_L1);
+    if (!shuffle)
+        return wrongType("shuffle");
+    _shuffle = shuffle->value_or(false);
+
+    const auto repeat = json::integer(saved, "repeat"_L1);
+    if (!repeat || (*repeat && (**repeat < 0 || **repeat > 2)))
+        return u"\"repeat\" is not 0, 1 or 2"_s;
+    _repeatMode = RepeatMode(repeat->value_or(0));
+
+    const auto isLoggedIn = json::boolean(saved, "isLoggedIn"_L1);
+    if (!isLoggedIn)
+        return wrongType("isLoggedIn");
+    _isLoggedIn = isLoggedIn->value_or(false);
+
+    const auto username = json::text(saved, "username"_L1);
+    if (!username)
+        return wrongType("username");
+    _username = *username;
+
+    if (const QJsonValue queue = saved.value("queue"_L1); !isAbsent(queue)) {
+        auto tracks = readTracks(queue);
+        if (!tracks)
+            return u"\"queue\" is not a list of tracks"_s;
+        setQueue(std::move(*tracks));
+    }
+
+    const auto index = json::integer(saved, "idx"_L1);
+    if (!index || (*index && (**index < std::numeric_limits<int>::min() || **index > std::numeric_limits<int>::max())))
+        return wrongType("idx");
+    _currentIndex = int(index->value_or(-1));
+
+    if (const QJsonValue current = saved.value("current"_L1); !isAbsent(current)) {
+        const auto track = current.isObject() ? Track::fromJson(current.toObject()) : std::nullopt;
+        if (!track)
+            return u"\"current\" is not a track"_s;
+        _current = *track;
+    }
+
+    if (const QJsonValue favorites = saved.value("favorites"_L1); !isAbsent(favorites)) {
+        const auto tracks = readTracks(favorites);
+        if (!tracks)
+            return u"\"favorites\" is not a list of tracks"_s;
+        for (const Track& track : *tracks) {
+            if (!track.id().isEmpty())
+                _favorites.insert(track);
+        }
+        ++_favoritesRevision;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,226 @@
+#pragma once
+
+#include "AudioPlayer.h"
+#include "FavoritesMap.h"
+#include "PlayerPositionNotifier.h"
+#include "QmlRootInstance.h"
+#include "Track.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class KeyValueStore;
+class QJsonObject;
+
+// The one playback engine and the listener's player state: queue and current track, transport,
+// volume, shuffle and repeat, likes, the signed-in flag, the sleep timer and the guest limit.
+// The state is saved under "sonvira.player.v4" 800 ms after the last change that saves.
+class PlayerProvider : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(PlayerPositionNotifier* positionNotifier READ positionNotifier CONSTANT)
+    Q_PROPERTY(QList<Track> queue READ queue NOTIFY queueChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(Track current READ current NOTIFY currentChanged)
+    Q_PROPERTY(bool shuffle READ shuffle NOTIFY shuffleChanged)
+    Q_PROPERTY(RepeatMode repeatMode READ repeatMode NOTIFY repeatModeChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
+    Q_PROPERTY(QString serverBase READ serverBaseText NOTIFY serverBaseChanged)
+    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
+    Q_PROPERTY(QString username READ usernameText NOTIFY usernameChanged)
+    Q_PROPERTY(QDateTime sleepEndsAt READ sleepEndsAtOrInvalid NOTIFY sleepEndsAtChanged)
+
+public:
+    enum class RepeatMode { Off, All, One };
+    Q_ENUM(RepeatMode)
+
+    using GuestLimitHandler = std::function<void()>;
+    using PlayerErrorHandler = std::function<void(const QString& message)>;
+    using LocalAudioPathLookup = std::function<std::optional<QString>(const QString& trackId)>;
+
+    static constexpr auto stateKey = "sonvira.player.v4";
+    static constexpr auto olderStateKey = "sonvira.player.v3";
+    static constexpr int saveDelayMs = 800;
+    static constexpr qint64 guestLimitSeconds = 10;
+
+    // Takes the audio player over; reads the saved state from `store` in the background.
+    // `defaultBaseUrl` gives the service's base URL for when no serverBase is saved.
+    PlayerProvider(KeyValueStore* store, AudioPlayer* audioPlayer, std::function<QString()> defaultBaseUrl,
+                   QObject* parent = nullptr);
+
+    static PlayerProvider* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<PlayerProvider>::get(); }
+
+    PlayerPositionNotifier* positionNotifier() const { return _positionNotifier; }
+    const QList<Track>& queue() const { return _queue; }
+    int currentIndex() const { return _currentIndex; }
+    // Not valid when there is no current track.
+    const Track& current() const { return _current; }
+    bool shuffle() const { return _shuffle; }
+    RepeatMode repeatMode() const { return _repeatMode; }
+    bool playing() const { return _playing; }
+    bool buffering() const { return _buffering; }
+    double volume() const { return _volume; }
+    bool muted() const { return _muted; }
+    const std::optional<QString>& serverBase() const { return _serverBase; }
+    bool isLoggedIn() const { return _isLoggedIn; }
+    const std::optional<QString>& username() const { return _username; }
+    const std::optional<QDateTime>& sleepEndsAt() const { return _sleepEndsAt; }
+    const QList<Track>& favoriteTracks() const { return _favorites.tracks(); }
+
+    // serverBase when set, else the service's default.
+    Q_INVOKABLE QString baseUrl() const;
+    // Empty when the track has no cover.
+    Q_INVOKABLE QString coverUrl(const Track& track) const;
+    Q_INVOKABLE bool isFavorite(const QString& id) const { return !id.isEmpty() && _favorites.contains(id); }
+
+    // Transport. Each request goes to the audio player at once; none of them blocks.
+    Q_INVOKABLE void playList(const QList<Track>& tracks, int index);
+    Q_INVOKABLE void next(bool automatic = false);
+    Q_INVOKABLE void prev();
+    Q_INVOKABLE void togglePlay();
+    Q_INVOKABLE void jumpToQueueIndex(int index);
+    Q_INVOKABLE void addToQueue(const Track& track);
+    Q_INVOKABLE void seek(qint64 positionMs);
+    Q_INVOKABLE void seekTo(double fraction);
+    Q_INVOKABLE void setVolume(double volume);
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void toggleShuffle();
+    Q_INVOKABLE void cycleRepeat();
+    Q_INVOKABLE void toggleRepeat() { cycleRepeat(); }
+
+    // Saves at once; sign-in passes the user's name, sign-out none.
+    void setLoggedIn(bool loggedIn, std::optional<QString> username = std::nullopt);
+    // Drops the queue, the current track and the likes, and stops the player.
+    void clearUserState();
+
+    Q_INVOKABLE void startSleepTimer(qint64 afterMs);
+    Q_INVOKABLE void cancelSleepTimer();
+
+    // The root calls these: the guest limit's dialog, the error notice, and where downloaded and
+    // on-device tracks are on disk. Until they are set the player calls none of them.
+    void setOnGuestLimit(GuestLimitHandler handler) { _onGuestLimit = std::move(handler); }
+    void setOnPlayerError(PlayerErrorHandler handler) { _onPlayerError = std::move(handler); }
+    void setLocalAudioPathLookup(LocalAudioPathLookup lookup) { _localAudioPathLookup = std::move(lookup); }
+
+    // Writes a pending debounced save now; the root calls it when the program quits.
+    void flushPendingSave();
+
+signals:
+    // After every change of the player's state.
+    void changed();
+    // Finer announcements, sent together with changed() for the values that moved.
+    void queueChanged();
+    void currentIndexChanged();
+    void currentChanged();
+    void shuffleChanged();
+    void repeatModeChanged();
+    void playingChanged();
+    void bufferingChanged();
+    void volumeChanged();
+    void mutedChanged();
+    void serverBaseChanged();
+    void isLoggedInChanged();
+    void usernameChanged();
+    void sleepEndsAtChanged();
+    void favoritesChanged();
+    // The sleep timer has run out and the music is stopped: the program closes.
+    void sleepTimerEnded();
+
+private:
+    // What the last announcement told, so that each fine signal goes out only when its value moved.
+    struct Announced
+    {
+        quint64 queueRevision = 0;
+        int currentIndex = -1;
+        std::optional<QString> currentId;
+        bool shuffle = false;
+        RepeatMode repeatMode = RepeatMode::Off;
+        bool playing = false;
+        bool buffering = false;
+        double volume = 0.8;
+        bool muted = false;
+        std::optional<QString> serverBase;
+        bool isLoggedIn = false;
+        std::optional<QString> username;
+        std::optional<QDateTime> sleepEndsAt;
+        quint64 favoritesRevision = 0;
+    };
+
+    QString serverBaseText() const { return _serverBase.value_or(QString()); }
+    QString usernameText() const { return _username.value_or(QString()); }
+    QDateTime sleepEndsAtOrInvalid() const { return _sleepEndsAt.value_or(QDateTime()); }
+
+    void announce();
+    void setQueue(QList<Track> tracks);
+    void resetPosition();
+    void applyVolume();
+    AudioPlayer::LoopMode loopMode() const;
+
+    QCoro::Task<> _loadTrack(Track track);
+    AudioSource _sourceFor(const Track& track) const;
+    QString _streamUrl(const Track& track) const;
+    void _applyLoopMode();
+    void _onEnded();
+
+    void onIndexChanged(int index);
+    void onStateChanged(bool playing, AudioPlayer::ProcessingState state);
+    void onPosition(qint64 positionMs);
+    void onDuration(std::optional<qint64> durationMs);
+    void onPlaybackError(const QString& message);
+    void onSleepTimer();
+
+    QCoro::Task<> _loadState();
+    // Empty on success, else what stopped the restore; members before it stay restored.
+    std::optional<QString> restore(const QJsonObject& saved);
+    void _saveState();
+    void _saveStateNow();
+
+    KeyValueStore* _store;
+    AudioPlayer* _audioPlayer;
+    PlayerPositionNotifier* _positionNotifier;
+    std::function<QString()> _defaultBaseUrl;
+
+    QList<Track> _queue;
+    quint64 _queueRevision = 0;
+    int _currentIndex = -1;
+    Track _current;
+    bool _shuffle = false;
+    RepeatMode _repeatMode = RepeatMode::Off;
+    bool _playing = false;
+    bool _buffering = false;
+    double _volume = 0.8;
+    bool _muted = false;
+    FavoritesMap _favorites;
+    quint64 _favoritesRevision = 0;
+    std::optional<QString> _serverBase;
+    bool _isLoggedIn = false;
+    std::optional<QString> _username;
+    std::optional<QDateTime> _sleepEndsAt;
+
+    GuestLimitHandler _onGuestLimit;
+    PlayerErrorHandler _onPlayerError;
+    LocalAudioPathLookup _localAudioPathLookup;
+
+    bool _endedHandled = false;
+    quint64 _loadGeneration = 0;
+    QTimer _saveTimer;
+    QTimer _sleepTimer;
+    // Saves wait for the restore, so that an early save cannot overwrite the stored queue and likes.
+    bool _stateRestored = false;
+    bool _saveAfterRestore = false;
+
+    Announced _announced;
+};
