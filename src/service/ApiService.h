@@ -1,0 +1,153 @@
+#pragma once
+
+#include "QmlRootInstance.h"
+#include "SessionCookieStore.h"
+#include "Track.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CredentialStore;
+class KeyValueStore;
+class OrderedJsonObject;
+class PlayerProvider;
+
+// How long a service request may go without any data moving, in milliseconds.
+struct ServiceTimeouts
+{
+    int generic = 10'000;
+    int lyrics = 15'000;
+    int avatarUpload = 30'000;
+    int bannerUpload = 40'000;
+};
+
+// The one client of the music service's HTTP API: the signed-in session (a cookie that survives
+// restarts) and every operation of the service.
+//
+// Every request waits until the stored cookie has been read, asks the base URL anew, sends
+// "Content-Type" and, to the origin that set it, the "Cookie", captures any cookie the answer sets,
+// and reads the answer as a JSON object whatever its HTTP status. Operations fail in one of three
+// ways: quiet (an empty result and one "sonvira.api" debug line), raising (a ServiceError reaches
+// the caller) or answer (the service's refusal comes back in the object's "error" member).
+class ApiService : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using Timeouts = ServiceTimeouts;
+
+    // Starts reading the stored cookie at once; requests made meanwhile wait for it.
+    ApiService(std::function<QString()> baseUrlOf, PlayerProvider* player, KeyValueStore* store,
+               std::unique_ptr<CredentialStore> credentials, Timeouts timeouts = {},
+               QObject* parent = nullptr);
+    ~ApiService() override;
+
+    static ApiService* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<ApiService>::get(); }
+
+    // The supplier's current value; makes service paths absolute.
+    Q_INVOKABLE QString baseUrl() const { return _baseUrlOf(); }
+    // Whether a session cookie is held (not whether the service still accepts it).
+    bool hasSession() const { return _cookie.has_value(); }
+    // Completes when the stored cookie has been read (or could not be).
+    QCoro::Task<> ready();
+    // Completes when the cookie's background writes are done.
+    QCoro::Task<> cookieSettled() { return _cookies->settled(); }
+
+    // Session. checkSession is true when the service confirms the held session; it signs out when
+    // the service says the session is over, and changes nothing when the service cannot be asked.
+    QCoro::Task<bool> checkSession();
+    // Always signs out locally, whether or not the service was reached.
+    QCoro::Task<> logout();
+
+    // Catalogue and playback (quiet).
+    QCoro::Task<QList<Track>> getPopular();
+    QCoro::Task<QList<Track>> getWave(bool refresh);
+    QCoro::Task<QList<Track>> search(QString query, int limit = 40);
+    QCoro::Task<std::optional<Track>> getTrack(QString id);
+    // The artist, " — " and the title, with the track's web link on a second line when the
+    // service gave it an id.
+    QCoro::Task<QString> trackShareText(Track track);
+    // Copies the share text to the clipboard and announces it with notice().
+    QCoro::Task<> shareTrack(Track track);
+    QCoro::Task<std::optional<QJsonObject>> getLyrics(QString artist, QString title);
+
+    // Favourites (quiet): none on failure, unlike an empty list.
+    QCoro::Task<std::optional<QList<Track>>> getFavorites();
+    QCoro::Task<std::optional<bool>> toggleFavorite(Track track);
+
+    // Accounts (raising and answer unless stated).
+    QCoro::Task<QJsonObject> registerUser(QString username, QString password, QString email = {},
+                                          QString displayName = {});
+    QCoro::Task<QJsonObject> verifyEmail(QString email, QString code);
+    QCoro::Task<QJsonObject> resendCode(QString email);
+    QCoro::Task<QJsonObject> login(QString username, QString password);
+    // Quiet: the whole answer when it holds a user, else none.
+    QCoro::Task<std::optional<QJsonObject>> getMe();
+    QCoro::Task<QJsonObject> changeUsername(QString username);
+    QCoro::Task<QJsonObject> updateProfile(QString displayName, QString bio);
+    QCoro::Task<QJsonObject> removeAvatar();
+    // The body is the image's bytes as they are, sent with the given media type.
+    QCoro::Task<QJsonObject> uploadAvatar(QByteArray bytes, QString mediaType);
+    QCoro::Task<QJsonObject> uploadBanner(QByteArray bytes, QString mediaType);
+    QCoro::Task<QJsonObject> removeBanner();
+
+    // Friends and public profiles (raising and answer).
+    QCoro::Task<QJsonObject> getFriends();
+    QCoro::Task<QJsonObject> friendRequest(QString username);
+    QCoro::Task<QJsonObject> friendRespond(QString username, bool accept);
+    QCoro::Task<QJsonObject> friendRemove(QString username);
+    QCoro::Task<QJsonObject> publicProfile(QString username);
+
+    // Import of likes. startYandexImport raises (a refusal too) and gives the job id; importStatus
+    // is quiet and silent.
+    QCoro::Task<QString> startYandexImport(QString token);
+    QCoro::Task<std::optional<QJsonObject>> importStatus(QString job);
+
+signals:
+    // A short text for the listener, shown by the root as a floating notice.
+    void notice(const QString& text);
+    // The stored cookie has been read.
+    void cookieLoaded();
+
+private:
+    struct Request
+    {
+        QByteArray method;
+        QString path; // begins with "/", may carry a query
+        QByteArray body;
+        QByteArray contentType;
+        int timeoutMs;
+    };
+
+    QCoro::Task<> _loadCookie();
+    QCoro::Task<QJsonObject> _send(Request request);
+    QCoro::Task<QJsonObject> _get(QString path);
+    QCoro::Task<QJsonObject> _post(QString path, OrderedJsonObject body);
+    QCoro::Task<QJsonObject> _upload(QString path, QByteArray bytes, QString mediaType, int timeoutMs);
+    void _saveCookie(const QByteArray& setCookie, const QString& origin);
+    void _forgetCookie();
+    // A quiet catalogue call: the track list under `member`, or an empty list and a debug line.
+    QCoro::Task<QList<Track>> _trackList(QString operation, QString path, QString member);
+
+    std::function<QString()> _baseUrlOf;
+    PlayerProvider* _player;
+    std::unique_ptr<CredentialStore> _credentials;
+    std::unique_ptr<SessionCookieStore> _cookies;
+    Timeouts _timeouts;
+    QNetworkAccessManager _network;
+    std::optional<SessionCookie> _cookie;
+    bool _ready = false;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+
+namespace ServiceAnswer {
+
+// The JSON object of a service answer, whatever its HTTP status. The body is read in the character
+// set its content type names; without one, a JSON content type means UTF-8 and anything else
+// Latin-1. Throws ServiceError (InvalidAnswer) when the text cannot be read or is not a JSON object.
+QJsonObject decode(const QByteArray& contentType, const QByteArray& body);
+
+} // namespace ServiceAnswer

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "ApiService.h"
+#include "FakeCredentialStore.h"
+#include "KeyValueStore.h"
+#include "MpvAudioPlayer.h"
+#include "PlayerProvider.h"
+#include "ServiceError.h"
+#include "SessionCookieStore.h"
+
+#include <QMessageLogContext>
+#include <QStringList>
+#include <QUrl>
+
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+// One client as the root builds it (key-value store, player, credential store), talking to a
+// base URL the test may change between requests.
+class ClientHarness
+{
+public:
+    struct Setup
+    {
+        std::optional<QString> storedCookie; // in the key-value store
+        std::optional<QString> storedOrigin;
+        std::optional<QString> keyringCookie; // in the credential store
+        bool keyringAvailable = false;
+        std::chrono::milliseconds keyringDelay{0};
+        ServiceTimeouts timeouts{};
+
+        // A cookie (and its origin) left in the key-value store.
+        Setup& stored(std::optional<QString> cookie, std::optional<QString> origin)
+        {
+            storedCookie = std::move(cookie);
+            storedOrigin = std::move(origin);
+            return *this;
+        }
+        // A working credential store, holding `cookie` and answering reads after `delay`.
+        Setup& keyring(std::optional<QString> cookie = std::nullopt, std::chrono::milliseconds delay = {})
+        {
+            keyringAvailable = true;
+            keyringCookie = std::move(cookie);
+            keyringDelay = delay;
+            return *this;
+        }
+        Setup& limits(ServiceTimeouts value)
+        {
+            timeouts = value;
+            return *this;
+        }
+    };
+
+    ClientHarness(const QString& storePath, QString base, Setup setup) : base(std::move(base))
+    {
+        if (setup.storedCookie || setup.storedOrigin) {
+            KeyValueStore writer(storePath);
+            QCoro::waitFor(writer.ready());
+            if (setup.storedCookie)
+                writer.setString(QString::fromLatin1(SessionCookieStore::cookieKey), *setup.storedCookie);
+            if (setup.storedOrigin)
+                writer.setString(QString::fromLatin1(SessionCookieStore::originKey), *setup.storedOrigin);
+        } // the writer commits on destruction; the client's store reads the file afresh
+        store = std::make_unique<KeyValueStore>(storePath);
+        player =
+            std::make_unique<PlayerProvider>(store.get(), new MpvAudioPlayer, [this] { return this->base; });
+        auto credentials = std::make_unique<FakeCredentialStore>();
+        credentials->available = setup.keyringAvailable;
+        credentials->readDelay = setup.keyringDelay;
+        if (setup.keyringCookie)
+            credentials->secrets.insert(QString::fromLatin1(SessionCookieStore::cookieKey),
+                                        *setup.keyringCookie);
+        keyring = credentials.get();
+        api = std::make_unique<ApiService>([this] { return this->base; }, player.get(), store.get(),
+                                           std::move(credentials), setup.timeouts);
+    }
+
+    ~ClientHarness()
+    {
+        api.reset();
+        player.reset();
+    }
+
+    std::optional<QString> storedCookie() const
+    {
+        return store->getString(QString::fromLatin1(SessionCookieStore::cookieKey));
+    }
+    std::optional<QString> keyringCookie() const
+    {
+        const QString key = QString::fromLatin1(SessionCookieStore::cookieKey);
+        return keyring->secrets.contains(key) ? std::optional(keyring->secrets.value(key)) : std::nullopt;
+    }
+    std::optional<QString> storedOrigin() const
+    {
+        return store->getString(QString::fromLatin1(SessionCookieStore::originKey));
+    }
+
+    // Waits until the stored cookie has been read and the player's saved state restored.
+    void waitReady() { QCoro::waitFor(api->ready()); }
+    void signIn(const QString& name = QStringLiteral("ann"))
+    {
+        waitReady();
+        player->setLoggedIn(true, name);
+    }
+
+    QString base;
+    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<PlayerProvider> player;
+    FakeCredentialStore* keyring = nullptr; // owned by the client
+    std::unique_ptr<ApiService> api;
+};
+
+// How a raising or answer operation ended: its answer, or the failure it raised.
+template <typename T> struct Outcome
+{
+    std::optional<T> value;
+    std::optional<ServiceError::Kind> failure;
+    QString message;
+};
+
+template <typename T> QCoro::Task<Outcome<T>> outcomeOf(QCoro::Task<T> task)
+{
+    Outcome<T> outcome;
+    try {
+        outcome.value = co_await task;
+    } catch (const ServiceError& error) {
+        outcome.failure = error.kind();
+        outcome.message = error.message();
+    }
+    co_return outcome;
+}
+
+template <typename T> Outcome<T> await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(outcomeOf(std::move(task)));
+}
+
+// Every message of the program while it lives, by category.
+class CapturedOutput
+{
+public:
+    CapturedOutput()
+    {
+        lines().clear();
+        _previous = qInstallMessageHandler(&CapturedOutput::handle);
+    }
+    ~CapturedOutput() { qInstallMessageHandler(_previous); }
+
+    // "category: text" for every message.
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+    // The texts of one category.
+    static QStringList of(const char* category)
+    {
+        QStringList texts;
+        const QString prefix = QString::fromLatin1(category) + QStringLiteral(": ");
+        for (const QString& line : lines()) {
+            if (line.startsWith(prefix))
+                texts.append(line.mid(prefix.size()));
+        }
+        return texts;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        lines().append(QString::fromLatin1(context.category ? context.category : "default") +
+                       QStringLiteral(": ") + text);
+    }
+
+    QtMessageHandler _previous = nullptr;
+};
