@@ -20,9 +20,21 @@ constexpr std::array<std::array<int, 4>, 4> kProgressions = {{
     {0, 9, 5, 7},  // I vi IV V
 }};
 
-double frequency(double midi)
+// Equal-tempered frequencies of the MIDI notes, computed once.
+const std::array<double, 128>& noteFrequencies()
 {
-    return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+    static const std::array<double, 128> table = [] {
+        std::array<double, 128> result{};
+        for (std::size_t note = 0; note < result.size(); ++note)
+            result[note] = 440.0 * std::pow(2.0, (static_cast<double>(note) - 69.0) / 12.0);
+        return result;
+    }();
+    return table;
+}
+
+double frequency(int midi)
+{
+    return noteFrequencies()[static_cast<std::size_t>(std::clamp(midi, 0, 127))];
 }
 
 double sine(double hz, double t)

@@ -72,10 +72,6 @@ void sendBytes(const httplib::Request& req, httplib::Response& res, std::uint64_
                ByteSource source)
 {
     res.set_header("Accept-Ranges", "bytes");
-    // The range is answered here, in full (416 included); the ranges that httplib parsed itself are
-    // dropped so that it does not cut the answer a second time. The request object is httplib's own
-    // mutable one, handed to handlers as const.
-    const_cast<httplib::Request&>(req).ranges.clear();
     std::uint64_t offset = 0;
     std::uint64_t length = size;
     if (req.has_header("Range")) {

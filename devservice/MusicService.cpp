@@ -75,8 +75,12 @@ std::int64_t MusicService::_requireUser(const Request& req)
 void MusicService::install(httplib::Server& server)
 {
     server.set_payload_max_length(kMaxBody);
-    server.set_pre_routing_handler([](const Request&, Response&) {
+    server.set_pre_routing_handler([](const Request& req, Response&) {
         requestStart = std::chrono::steady_clock::now();
+        // Ranges are answered by sendBytes alone, from the Range header; the ranges that httplib
+        // parsed are dropped so that it never cuts an answer (a JSON error, a page) on its own. The
+        // request is httplib's own mutable object, handed to handlers as const.
+        const_cast<Request&>(req).ranges.clear();
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_error_handler([](const Request&, Response& res) {
@@ -85,6 +89,7 @@ void MusicService::install(httplib::Server& server)
         switch (res.status) {
         case 404: sendError(res, 404, "Не найдено"); break;
         case 413: sendError(res, 413, "Слишком большой запрос"); break;
+        case 416: sendError(res, 416, "Запрошенный диапазон вне файла"); break;
         case 400: sendError(res, 400, "Неверный запрос"); break;
         default: sendError(res, res.status, "Ошибка запроса"); break;
         }

@@ -32,8 +32,8 @@ QByteArray ServiceAnswer::header(const QByteArray& name) const
     return {};
 }
 
-ServiceAnswer ServiceClient::_send(const QByteArray& method, const QString& target, const QByteArray& body,
-                                   const QList<QPair<QByteArray, QByteArray>>& headers)
+ServiceAnswer ServiceClient::send(const QByteArray& method, const QString& target, const QByteArray& body,
+                                  const QList<QPair<QByteArray, QByteArray>>& headers)
 {
     QNetworkRequest request(QUrl(_baseUrl + target));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -41,10 +41,15 @@ ServiceAnswer ServiceClient::_send(const QByteArray& method, const QString& targ
         request.setRawHeader("Cookie", _cookie);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
-    auto* buffer = new QBuffer;
-    buffer->setData(body);
-    QNetworkReply* reply = _nam.sendCustomRequest(request, method, buffer);
-    buffer->setParent(reply);
+    QNetworkReply* reply = nullptr;
+    if (method == "HEAD") {
+        reply = _nam.head(request); // as a custom verb Qt would wait for a body
+    } else {
+        auto* buffer = new QBuffer;
+        buffer->setData(body);
+        reply = _nam.sendCustomRequest(request, method, buffer);
+        buffer->setParent(reply);
+    }
     if (!reply->isFinished()) {
         QSignalSpy finished(reply, &QNetworkReply::finished);
         finished.wait(30000);
@@ -65,23 +70,23 @@ ServiceAnswer ServiceClient::_send(const QByteArray& method, const QString& targ
 
 ServiceAnswer ServiceClient::get(const QString& target, const QList<QPair<QByteArray, QByteArray>>& headers)
 {
-    return _send("GET", target, {}, headers);
+    return send("GET", target, {}, headers);
 }
 
 ServiceAnswer ServiceClient::head(const QString& target)
 {
-    return _send("HEAD", target, {}, {});
+    return send("HEAD", target, {}, {});
 }
 
 ServiceAnswer ServiceClient::post(const QString& target, const QJsonObject& body)
 {
-    return _send("POST", target, QJsonDocument(body).toJson(QJsonDocument::Compact),
+    return send("POST", target, QJsonDocument(body).toJson(QJsonDocument::Compact),
                  {{"Content-Type", "application/json; charset=utf-8"}});
 }
 
 ServiceAnswer ServiceClient::postRaw(const QString& target, const QByteArray& body, const QByteArray& contentType)
 {
-    return _send("POST", target, body, {{"Content-Type", contentType}});
+    return send("POST", target, body, {{"Content-Type", contentType}});
 }
 
 QString ServiceClient::lastCode(const QString& email)

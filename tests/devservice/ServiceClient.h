@@ -28,6 +28,9 @@ class ServiceClient
 public:
     explicit ServiceClient(QString baseUrl);
 
+    // Any method, body and headers.
+    ServiceAnswer send(const QByteArray& method, const QString& target, const QByteArray& body,
+                       const QList<QPair<QByteArray, QByteArray>>& headers);
     ServiceAnswer get(const QString& target, const QList<QPair<QByteArray, QByteArray>>& headers = {});
     ServiceAnswer head(const QString& target);
     ServiceAnswer post(const QString& target, const QJsonObject& body);
@@ -44,9 +47,6 @@ public:
     QString lastCode(const QString& email);
 
 private:
-    ServiceAnswer _send(const QByteArray& method, const QString& target, const QByteArray& body,
-                        const QList<QPair<QByteArray, QByteArray>>& headers);
-
     QString _baseUrl;
     QNetworkAccessManager _nam;
     QByteArray _cookie;
