@@ -30,6 +30,12 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     httplib::Server server;
+    // Set before binding, so that the listening socket passes them on: no Nagle delay between the
+    // head and the body of an answer, long keep-alive, and enough threads for the connections that
+    // the app, its player and its image loader keep open at once.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(1000);
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     const int port = options->port == 0 ? server.bind_to_any_port("127.0.0.1")
                                         : (server.bind_to_port("127.0.0.1", options->port) ? options->port : -1);
     if (port <= 0) {
