@@ -18,8 +18,7 @@ std::string hashPassword(const std::string& password)
 {
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw ApiError(503, "Сервер перегружен, попробуйте ещё раз");
     return hash;
 }
@@ -72,7 +71,8 @@ Accounts::Accounts(Database& db, DevMailbox& mailbox, std::chrono::seconds codeL
 std::string Accounts::_newCodeFor(std::int64_t userId)
 {
     const std::string code = secureDigits6();
-    const std::int64_t expires = nowMs() + std::chrono::duration_cast<std::chrono::milliseconds>(_codeLifetime).count();
+    const std::int64_t expires =
+        nowMs() + std::chrono::duration_cast<std::chrono::milliseconds>(_codeLifetime).count();
     _db.prepare("INSERT INTO codes (user_id, code_hash, expires_ms, attempts) VALUES (?, ?, ?, 0) "
                 "ON CONFLICT (user_id) DO UPDATE SET code_hash = excluded.code_hash, "
                 "expires_ms = excluded.expires_ms, attempts = 0")
@@ -127,7 +127,8 @@ Json Accounts::registerUser(const Json& body)
     const bool confirmed = email.empty();
     std::int64_t userId = 0;
     if (replaced) {
-        _db.prepare("UPDATE users SET username = ?, email = ?, password_hash = ?, display_name = ? WHERE id = ?")
+        _db.prepare(
+               "UPDATE users SET username = ?, email = ?, password_hash = ?, display_name = ? WHERE id = ?")
             .bind(username, email, hash, displayName, *replaced)
             .run();
         userId = *replaced;
@@ -213,9 +214,10 @@ SignedIn Accounts::login(const Json& body)
     {
         auto lock = _db.lock();
         // A name with "@" is taken for the account's e-mail address.
-        Statement user = _db.prepare(name.find('@') == std::string::npos
-                                         ? "SELECT id, password_hash, verified FROM users WHERE username = ? COLLATE NOCASE"
-                                         : "SELECT id, password_hash, verified FROM users WHERE email = ?");
+        Statement user = _db.prepare(
+            name.find('@') == std::string::npos
+                ? "SELECT id, password_hash, verified FROM users WHERE username = ? COLLATE NOCASE"
+                : "SELECT id, password_hash, verified FROM users WHERE email = ?");
         user.bind(name.find('@') == std::string::npos ? name : asciiLower(name));
         if (user.step()) {
             userId = user.integer(0);

@@ -14,10 +14,10 @@ constexpr std::uint64_t kHeaderSize = 44;
 
 // Chord roots as steps above the key, four bars each, for a few familiar progressions.
 constexpr std::array<std::array<int, 4>, 4> kProgressions = {{
-    {0, 7, 9, 5},  // I V vi IV
-    {9, 5, 0, 7},  // vi IV I V
-    {0, 5, 7, 5},  // I IV V IV
-    {0, 9, 5, 7},  // I vi IV V
+    {0, 7, 9, 5}, // I V vi IV
+    {9, 5, 0, 7}, // vi IV I V
+    {0, 5, 7, 5}, // I IV V IV
+    {0, 9, 5, 7}, // I vi IV V
 }};
 
 // Equal-tempered frequencies of the MIDI notes, computed once.
@@ -69,13 +69,13 @@ std::string AudioSynth::_header() const
     std::string header = "RIFF";
     putLE(header, 36 + dataSize, 4);
     header += "WAVEfmt ";
-    putLE(header, 16, 4);                // format chunk size
-    putLE(header, 1, 2);                 // PCM
-    putLE(header, 1, 2);                 // mono
-    putLE(header, kSampleRate, 4);       // sample rate
-    putLE(header, kSampleRate * 2, 4);   // byte rate
-    putLE(header, 2, 2);                 // block align
-    putLE(header, 16, 2);                // bits per sample
+    putLE(header, 16, 4);              // format chunk size
+    putLE(header, 1, 2);               // PCM
+    putLE(header, 1, 2);               // mono
+    putLE(header, kSampleRate, 4);     // sample rate
+    putLE(header, kSampleRate * 2, 4); // byte rate
+    putLE(header, 2, 2);               // block align
+    putLE(header, 16, 2);              // bits per sample
     header += "data";
     putLE(header, dataSize, 4);
     return header;
@@ -92,7 +92,8 @@ std::int16_t AudioSynth::_sample(std::uint64_t index) const
     const int third = (chordRoot - _root) % 12 == 9 ? 3 : 4;
     const std::array<int, 3> chord = {chordRoot, chordRoot + third, chordRoot + 7};
 
-    const double pad = (sine(frequency(chord[0]), t) + sine(frequency(chord[1]), t) + sine(frequency(chord[2]), t)) / 3.0;
+    const double pad =
+        (sine(frequency(chord[0]), t) + sine(frequency(chord[1]), t) + sine(frequency(chord[2]), t)) / 3.0;
     const double bass = sine(frequency(chordRoot - 12), t) * std::exp(-2.5 * inBeat);
     const double pluck = sine(frequency(chord[beat % 3] + 12), t) * std::exp(-6.0 * inBeat);
 

@@ -11,28 +11,28 @@ namespace devservice {
 namespace {
 
 constexpr std::array kArtists = {
-    "Кира Светлова", "Ночные Огни",  "Тихий Причал",  "Алиса Вектор",  "Сорок Оттенков", "Белый Шум",
+    "Кира Светлова",  "Ночные Огни",  "Тихий Причал", "Алиса Вектор",  "Сорок Оттенков", "Белый Шум",
     "Маяк над Рекой", "Неоновый Сад", "Lumen Drift",  "Velvet Harbor", "Northbound",     "Silver Atlas",
-    "Orchid Static", "Cobalt Youth",  "Mira Lane",    "Полина Ветер",
+    "Orchid Static",  "Cobalt Youth", "Mira Lane",    "Полина Ветер",
 };
 
 constexpr std::array kRussianTitles = {
-    "Ночной город",  "Летний дождь",    "Не уходи",          "Под небом",         "Звёзды над морем",
-    "Тёплый ветер",  "Последний трамвай", "Мой маяк",        "Север",             "Сны о тебе",
-    "Январь",        "Дорога домой",    "Медленно",          "Где-то рядом",      "Огни большого моста",
-    "Прощай, лето",  "Горизонт",        "Бумажный кораблик", "Танцуй со мной",    "Тишина",
-    "Река",          "Полночь",         "Сквозь туман",      "Кофе на двоих",     "Весна придёт",
-    "Ёлки и снег",   "Небо в алмазах",  "Вечное лето",       "Шёпот",             "Я не боюсь",
-    "Облака",        "Свет в окне",
+    "Ночной город", "Летний дождь",      "Не уходи",          "Под небом",      "Звёзды над морем",
+    "Тёплый ветер", "Последний трамвай", "Мой маяк",          "Север",          "Сны о тебе",
+    "Январь",       "Дорога домой",      "Медленно",          "Где-то рядом",   "Огни большого моста",
+    "Прощай, лето", "Горизонт",          "Бумажный кораблик", "Танцуй со мной", "Тишина",
+    "Река",         "Полночь",           "Сквозь туман",      "Кофе на двоих",  "Весна придёт",
+    "Ёлки и снег",  "Небо в алмазах",    "Вечное лето",       "Шёпот",          "Я не боюсь",
+    "Облака",       "Свет в окне",
 };
 
 constexpr std::array kLatinTitles = {
-    "Midnight Run",   "Paper Moons",    "Golden Hour",   "Slow Motion",    "Neon Rain",     "Harbor Lights",
-    "Afterglow",      "Quiet Storm",    "City of Glass", "Falling Upward", "Wildfire",      "Northern Lines",
-    "Static Hearts",  "Blue Velvet Sky", "Echoes",       "Summer Static",  "Lost & Found",  "Undertow",
-    "Silver Lining",  "Runaway",        "Daydreamer",    "Satellite",      "Ocean Drive",   "Low Tide",
-    "Caffeine",       "Polaroid",       "Gravity",       "Waves",          "Overdrive",     "Starlight",
-    "Holding On",     "Night Swim",
+    "Midnight Run",  "Paper Moons",     "Golden Hour",   "Slow Motion",    "Neon Rain",    "Harbor Lights",
+    "Afterglow",     "Quiet Storm",     "City of Glass", "Falling Upward", "Wildfire",     "Northern Lines",
+    "Static Hearts", "Blue Velvet Sky", "Echoes",        "Summer Static",  "Lost & Found", "Undertow",
+    "Silver Lining", "Runaway",         "Daydreamer",    "Satellite",      "Ocean Drive",  "Low Tide",
+    "Caffeine",      "Polaroid",        "Gravity",       "Waves",          "Overdrive",    "Starlight",
+    "Holding On",    "Night Swim",
 };
 
 constexpr std::size_t kTrackCount = 64;
@@ -137,9 +137,14 @@ Catalogue::Catalogue(int port)
         track.title = russian ? kRussianTitles[(i * 7 + i / 32) % kRussianTitles.size()]
                               : kLatinTitles[(i * 5 + i / 32) % kLatinTitles.size()];
         switch (i % 7) {
-        case 5: track.cover = ownBase + "/covers/" + track.key + ".png"; break;
-        case 6: break;
-        default: track.cover = "/covers/" + track.key + ".png"; break;
+        case 5:
+            track.cover = ownBase + "/covers/" + track.key + ".png";
+            break;
+        case 6:
+            break;
+        default:
+            track.cover = "/covers/" + track.key + ".png";
+            break;
         }
         track.url = i % 8 == 3 ? kOutsideHost + track.key + ".wav" : "/audio/" + track.key + ".wav";
         track.durationSec = static_cast<int>(random.between(60, 240));
@@ -174,8 +179,8 @@ const CatalogueTrack* Catalogue::byOutsideUrl(std::string_view url) const
 
 const CatalogueTrack* Catalogue::byCoverAddress(std::string_view address) const
 {
-    const auto it =
-        std::find_if(_tracks.begin(), _tracks.end(), [&](const auto& t) { return t.cover && *t.cover == address; });
+    const auto it = std::find_if(_tracks.begin(), _tracks.end(),
+                                 [&](const auto& t) { return t.cover && *t.cover == address; });
     return it == _tracks.end() ? nullptr : &*it;
 }
 
@@ -210,16 +215,16 @@ std::vector<const CatalogueTrack*> Catalogue::search(std::string_view query, std
     for (const auto& track : _tracks) {
         if (result.size() >= limit)
             break;
-        if (foldCase(track.title).find(needle) != std::string::npos
-            || foldCase(track.artist).find(needle) != std::string::npos)
+        if (foldCase(track.title).find(needle) != std::string::npos ||
+            foldCase(track.artist).find(needle) != std::string::npos)
             result.push_back(&track);
     }
     return result;
 }
 
 std::vector<const CatalogueTrack*> Catalogue::wave(const std::map<std::string, int>& likedArtists,
-                                                   const std::vector<std::string>& exclude, std::uint64_t seed,
-                                                   std::size_t count) const
+                                                   const std::vector<std::string>& exclude,
+                                                   std::uint64_t seed, std::size_t count) const
 {
     std::vector<std::pair<const CatalogueTrack*, double>> pool;
     for (const auto& track : _tracks) {

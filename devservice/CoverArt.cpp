@@ -22,12 +22,18 @@ Colour fromHsv(double h, double s, double v)
     const double f = h * 6.0 - i;
     const double p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
     switch (static_cast<int>(i) % 6) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+        return {v, t, p};
+    case 1:
+        return {q, v, p};
+    case 2:
+        return {p, v, t};
+    case 3:
+        return {p, q, v};
+    case 4:
+        return {t, p, v};
+    default:
+        return {v, p, q};
     }
 }
 
@@ -44,7 +50,8 @@ std::string CoverArt::png(std::string_view artist, std::string_view title, int s
     const std::string key = std::string(artist) + '\n' + std::string(title) + '\n' + std::to_string(size);
     {
         std::lock_guard lock(_mutex);
-        const auto it = std::find_if(_recent.begin(), _recent.end(), [&](const auto& e) { return e.first == key; });
+        const auto it =
+            std::find_if(_recent.begin(), _recent.end(), [&](const auto& e) { return e.first == key; });
         if (it != _recent.end()) {
             _recent.splice(_recent.begin(), _recent, it);
             return it->second;
@@ -63,7 +70,8 @@ std::string CoverArt::_draw(std::uint64_t seed, int size)
     SeededRandom random(seed);
     const double hue = random.unit();
     const Colour from = fromHsv(hue, 0.55 + 0.3 * random.unit(), 0.85);
-    const Colour to = fromHsv(std::fmod(hue + 0.25 + 0.3 * random.unit(), 1.0), 0.7, 0.25 + 0.2 * random.unit());
+    const Colour to =
+        fromHsv(std::fmod(hue + 0.25 + 0.3 * random.unit(), 1.0), 0.7, 0.25 + 0.2 * random.unit());
     std::array<Disc, 4> discs{};
     for (auto& disc : discs) {
         disc = {random.unit(), random.unit(), 0.12 + 0.3 * random.unit(), 0.18 + 0.3 * random.unit(),
@@ -77,11 +85,13 @@ std::string CoverArt::_draw(std::uint64_t seed, int size)
         for (int x = 0; x < size; ++x) {
             const double u = (x + 0.5) / size;
             const double mix = std::clamp((u + v) / 2.0, 0.0, 1.0);
-            Colour c{from.r + (to.r - from.r) * mix, from.g + (to.g - from.g) * mix, from.b + (to.b - from.b) * mix};
+            Colour c{from.r + (to.r - from.r) * mix, from.g + (to.g - from.g) * mix,
+                     from.b + (to.b - from.b) * mix};
             for (const Disc& disc : discs) {
                 const double distance = std::hypot(u - disc.x, v - disc.y);
                 // A disc with a soft edge, one pixel-ish wide at any size.
-                const double cover = std::clamp((disc.radius - distance) * size / 2.0 + 0.5, 0.0, 1.0) * disc.alpha;
+                const double cover =
+                    std::clamp((disc.radius - distance) * size / 2.0 + 0.5, 0.0, 1.0) * disc.alpha;
                 c = {c.r + (disc.colour.r - c.r) * cover, c.g + (disc.colour.g - c.g) * cover,
                      c.b + (disc.colour.b - c.b) * cover};
             }

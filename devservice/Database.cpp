@@ -149,13 +149,15 @@ std::int64_t Statement::integer(int column) const
 std::string Statement::text(int column) const
 {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(_statement, column));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(_statement, column))) : std::string();
+    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(_statement, column)))
+                : std::string();
 }
 
 std::string Statement::blob(int column) const
 {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(_statement, column));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(_statement, column))) : std::string();
+    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(_statement, column)))
+                : std::string();
 }
 
 bool Statement::isNull(int column) const
@@ -165,8 +167,9 @@ bool Statement::isNull(int column) const
 
 Database::Database(const std::string& path)
 {
-    if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
         const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
         throw std::runtime_error("cannot open " + path + ": " + message);

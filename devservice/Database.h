@@ -25,8 +25,7 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    template <typename... Values>
-    Statement& bind(const Values&... values)
+    template <typename... Values> Statement& bind(const Values&... values)
     {
         int index = 0;
         (_bind(++index, values), ...);

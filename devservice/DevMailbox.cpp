@@ -7,7 +7,8 @@ namespace devservice {
 void DevMailbox::sendCode(const std::string& email, const std::string& code)
 {
     if (!_enabled) {
-        std::fprintf(stderr, "mail: a confirmation code was issued for %s (start with --dev-mail to read it)\n",
+        std::fprintf(stderr,
+                     "mail: a confirmation code was issued for %s (start with --dev-mail to read it)\n",
                      email.c_str());
         return;
     }

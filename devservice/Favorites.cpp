@@ -35,14 +35,16 @@ Json Favorites::toggle(std::int64_t userId, const Json& body)
 void Favorites::addLocked(std::int64_t userId, const Json& track)
 {
     _db.prepare("INSERT OR IGNORE INTO favorites (user_id, track_id, artist, track_json, liked_seq) "
-                "VALUES (?1, ?2, ?3, ?4, (SELECT COALESCE(MAX(liked_seq), 0) + 1 FROM favorites WHERE user_id = ?1))")
+                "VALUES (?1, ?2, ?3, ?4, (SELECT COALESCE(MAX(liked_seq), 0) + 1 FROM favorites WHERE "
+                "user_id = ?1))")
         .bind(userId, track["id"].get<std::string>(), track["artist"].get<std::string>(), track.dump())
         .run();
 }
 
 std::map<std::string, int> Favorites::likedArtistsLocked(std::int64_t userId)
 {
-    Statement select = _db.prepare("SELECT artist, COUNT(*) FROM favorites WHERE user_id = ? GROUP BY artist");
+    Statement select =
+        _db.prepare("SELECT artist, COUNT(*) FROM favorites WHERE user_id = ? GROUP BY artist");
     select.bind(userId);
     std::map<std::string, int> artists;
     while (select.step())

@@ -18,11 +18,14 @@ Json summaries(Database& db, Statement& ids)
 Json Friends::list(std::int64_t userId)
 {
     auto lock = _db.lock();
-    Statement friends = _db.prepare("SELECT friend_id FROM friends WHERE user_id = ? ORDER BY since_ms, friend_id");
+    Statement friends =
+        _db.prepare("SELECT friend_id FROM friends WHERE user_id = ? ORDER BY since_ms, friend_id");
     friends.bind(userId);
-    Statement incoming = _db.prepare("SELECT from_id FROM friend_requests WHERE to_id = ? ORDER BY created_ms, from_id");
+    Statement incoming =
+        _db.prepare("SELECT from_id FROM friend_requests WHERE to_id = ? ORDER BY created_ms, from_id");
     incoming.bind(userId);
-    Statement outgoing = _db.prepare("SELECT to_id FROM friend_requests WHERE from_id = ? ORDER BY created_ms, to_id");
+    Statement outgoing =
+        _db.prepare("SELECT to_id FROM friend_requests WHERE from_id = ? ORDER BY created_ms, to_id");
     outgoing.bind(userId);
     Json answer;
     answer["friends"] = summaries(_db, friends);
@@ -54,10 +57,12 @@ bool Friends::_areFriends(std::int64_t a, std::int64_t b)
 void Friends::_befriend(std::int64_t a, std::int64_t b)
 {
     const std::int64_t now = nowMs();
-    _db.prepare("DELETE FROM friend_requests WHERE (from_id = ?1 AND to_id = ?2) OR (from_id = ?2 AND to_id = ?1)")
+    _db.prepare(
+           "DELETE FROM friend_requests WHERE (from_id = ?1 AND to_id = ?2) OR (from_id = ?2 AND to_id = ?1)")
         .bind(a, b)
         .run();
-    _db.prepare("INSERT OR IGNORE INTO friends (user_id, friend_id, since_ms) VALUES (?1, ?2, ?3), (?2, ?1, ?3)")
+    _db.prepare(
+           "INSERT OR IGNORE INTO friends (user_id, friend_id, since_ms) VALUES (?1, ?2, ?3), (?2, ?1, ?3)")
         .bind(a, b, now)
         .run();
 }
@@ -110,7 +115,8 @@ Json Friends::remove(std::int64_t userId, const Json& body)
     auto lock = _db.lock();
     const std::int64_t other = _other(userId, body);
     Database::Transaction transaction(_db);
-    _db.prepare("DELETE FROM friends WHERE (user_id = ?1 AND friend_id = ?2) OR (user_id = ?2 AND friend_id = ?1)")
+    _db.prepare(
+           "DELETE FROM friends WHERE (user_id = ?1 AND friend_id = ?2) OR (user_id = ?2 AND friend_id = ?1)")
         .bind(userId, other)
         .run();
     int removed = _db.changes();

@@ -68,8 +68,8 @@ void sendError(httplib::Response& res, int status, const std::string& message)
     sendJson(res, Json{{"error", message}}, status);
 }
 
-void sendBytes(const httplib::Request& req, httplib::Response& res, std::uint64_t size, const char* contentType,
-               ByteSource source)
+void sendBytes(const httplib::Request& req, httplib::Response& res, std::uint64_t size,
+               const char* contentType, ByteSource source)
 {
     res.set_header("Accept-Ranges", "bytes");
     std::uint64_t offset = 0;
@@ -84,8 +84,8 @@ void sendBytes(const httplib::Request& req, httplib::Response& res, std::uint64_
         offset = range->first;
         length = range->last - range->first + 1;
         res.status = 206;
-        res.set_header("Content-Range", "bytes " + std::to_string(range->first) + "-" + std::to_string(range->last)
-                                            + "/" + std::to_string(size));
+        res.set_header("Content-Range", "bytes " + std::to_string(range->first) + "-" +
+                                            std::to_string(range->last) + "/" + std::to_string(size));
     } else {
         res.status = 200;
     }
@@ -129,8 +129,8 @@ std::string expiredSessionCookieHeader()
     return "sid=; Path=/; HttpOnly; SameSite=Lax; Max-Age=0";
 }
 
-std::int64_t integerParam(const httplib::Request& req, const char* name, std::int64_t fallback, std::int64_t low,
-                          std::int64_t high)
+std::int64_t integerParam(const httplib::Request& req, const char* name, std::int64_t fallback,
+                          std::int64_t low, std::int64_t high)
 {
     if (!req.has_param(name))
         return fallback;
@@ -149,12 +149,23 @@ std::string htmlEscaped(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -166,8 +177,8 @@ std::string uriComponent(std::string_view text)
     std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || kKept.find(c) != std::string_view::npos) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            kKept.find(c) != std::string_view::npos) {
             out += c;
         } else {
             static const char* kHex = "0123456789ABCDEF";

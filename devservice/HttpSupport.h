@@ -20,8 +20,8 @@ void sendError(httplib::Response& res, int status, const std::string& message);
 using ByteSource = std::function<std::string(std::uint64_t offset, std::uint64_t length)>;
 // Serves a body of `size` bytes that honours Range (206 with Content-Range, 416 when unsatisfiable);
 // the body is produced piece by piece, only for the bytes asked for.
-void sendBytes(const httplib::Request& req, httplib::Response& res, std::uint64_t size, const char* contentType,
-               ByteSource source);
+void sendBytes(const httplib::Request& req, httplib::Response& res, std::uint64_t size,
+               const char* contentType, ByteSource source);
 
 // The value of the "sid" cookie of the request, "" when there is none.
 std::string sessionCookie(const httplib::Request& req);
@@ -31,8 +31,8 @@ std::string expiredSessionCookieHeader();
 
 // A whole-number query parameter: the fallback when missing, clamped to [low, high]; throws ApiError
 // when it is not a number.
-std::int64_t integerParam(const httplib::Request& req, const char* name, std::int64_t fallback, std::int64_t low,
-                          std::int64_t high);
+std::int64_t integerParam(const httplib::Request& req, const char* name, std::int64_t fallback,
+                          std::int64_t low, std::int64_t high);
 
 // Text for HTML: & < > " ' escaped.
 std::string htmlEscaped(std::string_view text);

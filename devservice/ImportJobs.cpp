@@ -33,7 +33,8 @@ Json ImportJobs::start(std::int64_t userId, const Json& body)
         throw ApiError(400, "Слишком длинный токен");
     // The token itself is never stored; its digest keeps the job's outcome tied to it. Whether it
     // fails is decided here, from the token's own text.
-    const std::string tokenHash = (asciiLower(token).find("error") != std::string::npos ? "fail:" : "ok:") + sha256Hex(token);
+    const std::string tokenHash =
+        (asciiLower(token).find("error") != std::string::npos ? "fail:" : "ok:") + sha256Hex(token);
     const std::string jobId = secureRandomHex(8);
     auto lock = _db.lock();
     _db.prepare("INSERT INTO import_jobs (id, user_id, token_hash, started_ms) VALUES (?, ?, ?, ?)")
@@ -45,18 +46,23 @@ Json ImportJobs::start(std::int64_t userId, const Json& body)
 Json ImportJobs::status(std::int64_t userId, std::string_view jobId)
 {
     auto lock = _db.lock();
-    Statement select = _db.prepare("SELECT token_hash, started_ms, applied FROM import_jobs WHERE id = ? AND user_id = ?");
+    Statement select =
+        _db.prepare("SELECT token_hash, started_ms, applied FROM import_jobs WHERE id = ? AND user_id = ?");
     select.bind(jobId, userId);
     if (!select.step())
         throw ApiError(404, "Задача импорта не найдена");
     const std::string tokenHash = select.text(0);
-    const double steps = static_cast<double>(nowMs() - select.integer(1)) / static_cast<double>(_step.count());
+    const double steps =
+        static_cast<double>(nowMs() - select.integer(1)) / static_cast<double>(_step.count());
     const bool applied = select.integer(2) != 0;
     const bool fails = tokenHash.starts_with("fail:");
     const Plan plan = _planOf(tokenHash);
 
     if (fails && steps >= 1)
-        return Json{{"state", "error"}, {"total", 0}, {"done", 0}, {"matched", 0},
+        return Json{{"state", "error"},
+                    {"total", 0},
+                    {"done", 0},
+                    {"matched", 0},
                     {"error", "Яндекс Музыка не приняла токен: войдите заново"}};
     if (steps < 1)
         return Json{{"state", "reading"}, {"total", 0}, {"done", 0}, {"matched", 0}};
@@ -69,7 +75,8 @@ Json ImportJobs::status(std::int64_t userId, std::string_view jobId)
         return Json{{"state", "matching"}, {"total", plan.total}, {"done", done}, {"matched", matched}};
     }
     if (steps < kDoneAt)
-        return Json{{"state", "saving"}, {"total", plan.total}, {"done", plan.total}, {"matched", plan.matched}};
+        return Json{
+            {"state", "saving"}, {"total", plan.total}, {"done", plan.total}, {"matched", plan.matched}};
     if (!applied)
         _applyLocked(jobId, userId, tokenHash);
     return Json{{"state", "done"}, {"total", plan.total}, {"done", plan.total}, {"matched", plan.matched}};
@@ -84,7 +91,8 @@ void ImportJobs::_applyLocked(std::string_view jobId, std::int64_t userId, std::
     SeededRandom random(stableHash(tokenHash) ^ 0x5EED);
     Database::Transaction transaction(_db);
     for (int i = 0; i < plan.matched && !pool.empty(); ++i) {
-        const auto index = static_cast<std::size_t>(random.between(0, static_cast<std::int64_t>(pool.size()) - 1));
+        const auto index =
+            static_cast<std::size_t>(random.between(0, static_cast<std::int64_t>(pool.size()) - 1));
         _favorites.addLocked(userId, pool[index]->toJson());
         pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(index));
     }
@@ -102,7 +110,11 @@ void ImportJobs::applyFinished(std::int64_t userId)
     while (select.step())
         due.emplace_back(select.text(0), select.text(1));
     for (const auto& [jobId, tokenHash] : due) {
-        if (!tokenHash.starts_with("fail:"))
+        if (tokenHash.starts_with("fail:"))
+            _db.prepare("UPDATE import_jobs SET applied = 1 WHERE id = ?")
+                .bind(jobId)
+                .run(); // nothing to save
+        else
             _applyLocked(jobId, userId, tokenHash);
     }
 }

@@ -9,7 +9,7 @@ namespace devservice {
 
 namespace {
 constexpr std::array kRussianLines = {
-    "Город засыпает, гаснут фонари",  "Я иду по краю тёплой темноты",  "Ты говоришь — не уходи",
+    "Город засыпает, гаснут фонари", "Я иду по краю тёплой темноты",   "Ты говоришь — не уходи",
     "Небо опускается на крыши",      "Мы с тобой одни на целом свете", "Ветер знает все мои слова",
     "Ночь длинней, чем кажется",     "Где-то там горит твоё окно",     "Не считай минуты до утра",
     "Я запомню этот свет",           "Между нами только тишина",       "Пусть играет музыка для нас",
@@ -18,10 +18,10 @@ constexpr std::array kRussianLines = {
 };
 
 constexpr std::array kLatinLines = {
-    "We were running through the night", "Every light was turning gold",    "Hold on, don't let go",
-    "The city hums a quiet song",        "I can hear the ocean call",       "Nothing here is what it seems",
-    "Falling slowly into place",         "You and I against the tide",      "Take me where the rivers bend",
-    "Stay a little longer now",          "All the stars are burning out",   "We'll be dancing until dawn",
+    "We were running through the night", "Every light was turning gold",  "Hold on, don't let go",
+    "The city hums a quiet song",        "I can hear the ocean call",     "Nothing here is what it seems",
+    "Falling slowly into place",         "You and I against the tide",    "Take me where the rivers bend",
+    "Stay a little longer now",          "All the stars are burning out", "We'll be dancing until dawn",
 };
 
 bool isRussian(const CatalogueTrack& track)

@@ -17,7 +17,8 @@ void appendChunk(std::string& out, const char* type, const std::string& data)
     putBE32(out, static_cast<std::uint32_t>(data.size()));
     const std::string typed = std::string(type, 4) + data;
     out += typed;
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    const uLong crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
     putBE32(out, static_cast<std::uint32_t>(crc));
 }
 } // namespace
@@ -33,17 +34,16 @@ std::string encodePng(const RgbImage& image)
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                  static_cast<uLong>(raw.size()), 6)
-        != Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 6) != Z_OK)
         throw std::runtime_error("PNG compression failed");
     packed.resize(packedSize);
 
     std::string header;
     putBE32(header, static_cast<std::uint32_t>(image.width));
     putBE32(header, static_cast<std::uint32_t>(image.height));
-    header += '\x08'; // bit depth
-    header += '\x02'; // colour type: RGB
+    header += '\x08';               // bit depth
+    header += '\x02';               // colour type: RGB
     header += std::string(3, '\0'); // compression, filter, interlace
 
     std::string png = "\x89PNG\r\n\x1a\n";

@@ -44,7 +44,9 @@ Json Profiles::update(std::int64_t userId, const Json& body)
     auto lock = _db.lock();
     Database::Transaction transaction(_db);
     if (displayName)
-        _db.prepare("UPDATE users SET display_name = ? WHERE id = ?").bind(trimmed(*displayName), userId).run();
+        _db.prepare("UPDATE users SET display_name = ? WHERE id = ?")
+            .bind(trimmed(*displayName), userId)
+            .run();
     if (bio)
         _db.prepare("UPDATE users SET bio = ? WHERE id = ?").bind(trimmed(*bio), userId).run();
     if (hidden)
@@ -62,10 +64,13 @@ void Profiles::_setImageLocked(std::int64_t userId, ImageKind kind, const std::s
     old.bind(userId);
     if (old.step() && !old.text(0).empty())
         _db.prepare("DELETE FROM media WHERE id = ?").bind(old.text(0)).run();
-    _db.prepare(std::string("UPDATE users SET ") + columnOf(kind) + " = ? WHERE id = ?").bind(mediaId, userId).run();
+    _db.prepare(std::string("UPDATE users SET ") + columnOf(kind) + " = ? WHERE id = ?")
+        .bind(mediaId, userId)
+        .run();
 }
 
-Json Profiles::uploadImage(std::int64_t userId, ImageKind kind, std::string_view contentType, std::string_view bytes)
+Json Profiles::uploadImage(std::int64_t userId, ImageKind kind, std::string_view contentType,
+                           std::string_view bytes)
 {
     const std::string mime = mediaTypeOf(contentType);
     if (mime != "image/png" && mime != "image/jpeg")
@@ -80,7 +85,9 @@ Json Profiles::uploadImage(std::int64_t userId, ImageKind kind, std::string_view
     const std::string mediaId = secureRandomHex(12) + (mime == "image/png" ? ".png" : ".jpg");
     auto lock = _db.lock();
     Database::Transaction transaction(_db);
-    _db.prepare("INSERT INTO media (id, mime, bytes) VALUES (?, ?, ?)").bind(mediaId, mime, Blob{bytes}).run();
+    _db.prepare("INSERT INTO media (id, mime, bytes) VALUES (?, ?, ?)")
+        .bind(mediaId, mime, Blob{bytes})
+        .run();
     _setImageLocked(userId, kind, mediaId);
     transaction.commit();
     return Json{{"ok", true}, {kind == ImageKind::Avatar ? "avatar_url" : "banner_url", mediaPath(mediaId)}};
@@ -114,17 +121,22 @@ Json Profiles::publicProfile(std::optional<std::int64_t> viewerId, std::string_v
     const Json own = ownUserJson(_db, *userId);
     const bool hidden = own["private"].get<bool>();
     Json answer;
-    answer["user"] = Json{{"username", own["username"]}, {"display_name", own["display_name"]},
-                          {"avatar_url", own["avatar_url"]}, {"banner_url", own["banner_url"]}, {"bio", own["bio"]}};
+    answer["user"] = Json{{"username", own["username"]},
+                          {"display_name", own["display_name"]},
+                          {"avatar_url", own["avatar_url"]},
+                          {"banner_url", own["banner_url"]},
+                          {"bio", own["bio"]}};
     answer["private"] = hidden;
     if (!hidden || viewerId == userId) {
-        Statement listens = _db.prepare("SELECT COUNT(*), COALESCE(SUM(seconds), 0) FROM listens WHERE user_id = ?");
+        Statement listens =
+            _db.prepare("SELECT COUNT(*), COALESCE(SUM(seconds), 0) FROM listens WHERE user_id = ?");
         listens.bind(*userId);
         listens.step();
         Statement likes = _db.prepare("SELECT COUNT(*) FROM favorites WHERE user_id = ?");
         likes.bind(*userId);
         likes.step();
-        answer["totals"] = Json{{"plays", listens.integer(0)}, {"seconds", listens.integer(1)}, {"favorites", likes.integer(0)}};
+        answer["totals"] = Json{
+            {"plays", listens.integer(0)}, {"seconds", listens.integer(1)}, {"favorites", likes.integer(0)}};
     }
     return answer;
 }

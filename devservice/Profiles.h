@@ -26,7 +26,8 @@ public:
     // {"display_name"?, "bio"?, "avatar_url"? (only "" to remove), "private"?} → {"ok", "user"}
     Json update(std::int64_t userId, const Json& body);
     // The raw bytes of a PNG or JPEG image, as the content type says and the bytes confirm.
-    Json uploadImage(std::int64_t userId, ImageKind kind, std::string_view contentType, std::string_view bytes);
+    Json uploadImage(std::int64_t userId, ImageKind kind, std::string_view contentType,
+                     std::string_view bytes);
     Json removeImage(std::int64_t userId, ImageKind kind);
     std::optional<StoredMedia> media(std::string_view id);
     // {"user", "private", "totals" (left out when private, unless the owner asks)}

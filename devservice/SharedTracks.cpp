@@ -15,7 +15,9 @@ Json SharedTracks::share(const Json& body)
     if (!_catalogue.byId(id)) {
         auto lock = _db.lock();
         // The first share of an id stands: a later one cannot rewrite what its link shows.
-        _db.prepare("INSERT OR IGNORE INTO shared_tracks (id, track_json) VALUES (?, ?)").bind(id, track.dump()).run();
+        _db.prepare("INSERT OR IGNORE INTO shared_tracks (id, track_json) VALUES (?, ?)")
+            .bind(id, track.dump())
+            .run();
     }
     return Json{{"id", id}};
 }

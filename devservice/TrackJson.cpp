@@ -17,8 +17,9 @@ std::string idText(const Json& value)
         return value.dump();
     if (value.is_number_float()) {
         const double number = value.get<double>();
-        return number == std::floor(number) && std::abs(number) < 1e15 ? std::to_string(static_cast<long long>(number))
-                                                                          : value.dump();
+        return number == std::floor(number) && std::abs(number) < 1e15
+                   ? std::to_string(static_cast<long long>(number))
+                   : value.dump();
     }
     return value.dump(); // booleans, arrays and objects as their JSON text
 }

@@ -13,8 +13,11 @@ namespace {
 std::string servedName(const std::string& file)
 {
     const std::string name = std::filesystem::path(file).filename().string();
-    const bool plain = !name.empty() && name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") == std::string::npos
-                       && name.front() != '.';
+    const bool plain =
+        !name.empty() &&
+        name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==
+            std::string::npos &&
+        name.front() != '.';
     return plain ? name : "sonvira-update.apk";
 }
 } // namespace

@@ -11,14 +11,17 @@ std::string mediaPath(const std::string& mediaId)
 
 Json ownUserJson(Database& db, std::int64_t userId)
 {
-    Statement select = db.prepare(
-        "SELECT username, display_name, avatar_media, banner_media, bio, email, private FROM users WHERE id = ?");
+    Statement select = db.prepare("SELECT username, display_name, avatar_media, banner_media, bio, email, "
+                                  "private FROM users WHERE id = ?");
     select.bind(userId);
     if (!select.step())
         throw ApiError(401, "Войдите в аккаунт");
-    return Json{{"username", select.text(0)},       {"display_name", select.text(1)},
-                {"avatar_url", mediaPath(select.text(2))}, {"banner_url", mediaPath(select.text(3))},
-                {"bio", select.text(4)},            {"email", select.text(5)},
+    return Json{{"username", select.text(0)},
+                {"display_name", select.text(1)},
+                {"avatar_url", mediaPath(select.text(2))},
+                {"banner_url", mediaPath(select.text(3))},
+                {"bio", select.text(4)},
+                {"email", select.text(5)},
                 {"private", select.integer(6) != 0}};
 }
 
@@ -28,7 +31,9 @@ Json userSummaryJson(Database& db, std::int64_t userId)
     select.bind(userId);
     if (!select.step())
         return Json{{"username", ""}, {"display_name", ""}, {"avatar_url", ""}};
-    return Json{{"username", select.text(0)}, {"display_name", select.text(1)}, {"avatar_url", mediaPath(select.text(2))}};
+    return Json{{"username", select.text(0)},
+                {"display_name", select.text(1)},
+                {"avatar_url", mediaPath(select.text(2))}};
 }
 
 std::optional<std::int64_t> userIdByName(Database& db, std::string_view username)
@@ -43,7 +48,8 @@ bool isValidUsername(std::string_view username)
     if (username.size() < 3 || username.size() > 32)
         return false;
     for (const char c : username) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok)
             return false;
     }

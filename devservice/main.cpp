@@ -36,8 +36,9 @@ int main(int argc, char** argv)
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    const int port = options->port == 0 ? server.bind_to_any_port("127.0.0.1")
-                                        : (server.bind_to_port("127.0.0.1", options->port) ? options->port : -1);
+    const int port = options->port == 0
+                         ? server.bind_to_any_port("127.0.0.1")
+                         : (server.bind_to_port("127.0.0.1", options->port) ? options->port : -1);
     if (port <= 0) {
         std::fprintf(stderr, "sonvira-devservice: cannot listen on 127.0.0.1:%d\n", options->port);
         return 1;

@@ -15,8 +15,8 @@ DevServiceProcess::~DevServiceProcess()
 
 bool DevServiceProcess::start(const QStringList& extraArguments)
 {
-    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), _data.path(),
-                          QStringLiteral("--dev-mail")};
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                          _data.path(), QStringLiteral("--dev-mail")};
     arguments += extraArguments;
     _process.start(QStringLiteral(SONVIRA_DEVSERVICE_BINARY), arguments);
     if (!_process.waitForStarted(5000)) {
@@ -35,7 +35,8 @@ bool DevServiceProcess::start(const QStringList& extraArguments)
             return true;
         }
     }
-    _error = QStringLiteral("the service did not start: ") + QString::fromUtf8(out + _process.readAllStandardError());
+    _error = QStringLiteral("the service did not start: ") +
+             QString::fromUtf8(out + _process.readAllStandardError());
     return false;
 }
 

@@ -81,10 +81,11 @@ ServiceAnswer ServiceClient::head(const QString& target)
 ServiceAnswer ServiceClient::post(const QString& target, const QJsonObject& body)
 {
     return send("POST", target, QJsonDocument(body).toJson(QJsonDocument::Compact),
-                 {{"Content-Type", "application/json; charset=utf-8"}});
+                {{"Content-Type", "application/json; charset=utf-8"}});
 }
 
-ServiceAnswer ServiceClient::postRaw(const QString& target, const QByteArray& body, const QByteArray& contentType)
+ServiceAnswer ServiceClient::postRaw(const QString& target, const QByteArray& body,
+                                     const QByteArray& contentType)
 {
     return send("POST", target, body, {{"Content-Type", contentType}});
 }

@@ -76,14 +76,19 @@ private slots:
         }
         QVERIFY(artists.size() >= 16); // fifteen and more, plus the empty artist
         const auto cover = [](const QJsonObject& t) { return t.value("cover"); };
-        QVERIFY(!firstWhere([&](const auto& t) { return cover(t).toString().startsWith(u"/covers/"_s); }).isEmpty());
-        QVERIFY(!firstWhere([&](const auto& t) { return cover(t).toString().startsWith(u"http"_s); }).isEmpty());
+        QVERIFY(!firstWhere([&](const auto& t) {
+                     return cover(t).toString().startsWith(u"/covers/"_s);
+                 }).isEmpty());
+        QVERIFY(
+            !firstWhere([&](const auto& t) { return cover(t).toString().startsWith(u"http"_s); }).isEmpty());
         QVERIFY(!firstWhere([&](const auto& t) { return cover(t).isNull(); }).isEmpty());
-        QVERIFY(!firstWhere([](const auto& t) { return t.value("url").toString().startsWith(u"https://"_s); }).isEmpty());
+        QVERIFY(!firstWhere([](const auto& t) {
+                     return t.value("url").toString().startsWith(u"https://"_s);
+                 }).isEmpty());
         QVERIFY(!firstWhere([](const auto& t) { return t.value("artist").toString().isEmpty(); }).isEmpty());
         QVERIFY(!firstWhere([](const auto& t) {
-                    return t.value("id").toString().contains(QRegularExpression(u"[^A-Za-z0-9_-]"_s));
-                }).isEmpty());
+                     return t.value("id").toString().contains(QRegularExpression(u"[^A-Za-z0-9_-]"_s));
+                 }).isEmpty());
     }
 
     void search_data()
@@ -106,32 +111,38 @@ private slots:
         QFETCH(int, limit);
         QFETCH(QString, mustFind);
         QFETCH(int, atLeast);
-        const QJsonArray results =
-            client().get(u"/api/search?q=%1&limit=%2"_s.arg(encoded(query)).arg(limit)).json.value("results").toArray();
+        const QJsonArray results = client()
+                                       .get(u"/api/search?q=%1&limit=%2"_s.arg(encoded(query)).arg(limit))
+                                       .json.value("results")
+                                       .toArray();
         QVERIFY(results.size() >= atLeast);
         QVERIFY(results.size() <= limit);
         if (atLeast == 0)
             QCOMPARE(results.size(), 0);
         for (const QJsonValue& value : results) {
             const QJsonObject track = value.toObject();
-            const QString text = (track.value("title").toString() + u' ' + track.value("artist").toString()).toLower();
+            const QString text =
+                (track.value("title").toString() + u' ' + track.value("artist").toString()).toLower();
             QVERIFY2(text.contains(mustFind), qPrintable(text));
         }
     }
 
     void tracksByIdAndSharing()
     {
-        const QJsonObject odd = firstWhere([](const auto& t) { return t.value("id").toString().contains(u' '); });
+        const QJsonObject odd =
+            firstWhere([](const auto& t) { return t.value("id").toString().contains(u' '); });
         const QString id = odd.value("id").toString();
         QCOMPARE(client().get(u"/api/track?id="_s + encoded(id)).json.value("track").toObject(), odd);
         QVERIFY(client().get(u"/api/track?id=no-such-id"_s).json.value("track").isNull());
 
         const QJsonObject mine{{"id", "dev-share-1"}, {"title", "Своё <b>"}, {"artist", "Я"}};
         QCOMPARE(client().post(u"/api/track"_s, {{"track", mine}}).json.value("id"), u"dev-share-1"_s);
-        QCOMPARE(client().get(u"/api/track?id=dev-share-1"_s).json.value("track").toObject().value("title"), u"Своё <b>"_s);
+        QCOMPARE(client().get(u"/api/track?id=dev-share-1"_s).json.value("track").toObject().value("title"),
+                 u"Своё <b>"_s);
         // A later share of the same id does not change what its link shows.
         client().post(u"/api/track"_s, {{"track", QJsonObject{{"id", "dev-share-1"}, {"title", "Другое"}}}});
-        QCOMPARE(client().get(u"/api/track?id=dev-share-1"_s).json.value("track").toObject().value("title"), u"Своё <b>"_s);
+        QCOMPARE(client().get(u"/api/track?id=dev-share-1"_s).json.value("track").toObject().value("title"),
+                 u"Своё <b>"_s);
 
         const ServiceAnswer page = client().get(u"/t/dev-share-1"_s);
         QCOMPARE(page.status, 200);
@@ -150,10 +161,11 @@ private slots:
         int synced = 0, plain = 0, missing = 0;
         for (const QJsonValue& value : _all) {
             const QJsonObject track = value.toObject();
-            const QJsonObject lyrics = client()
-                                           .get(u"/api/lyrics?artist=%1&track=%2"_s.arg(encoded(track.value("artist").toString()),
-                                                                                       encoded(track.value("title").toString())))
-                                           .json;
+            const QJsonObject lyrics =
+                client()
+                    .get(u"/api/lyrics?artist=%1&track=%2"_s.arg(encoded(track.value("artist").toString()),
+                                                                 encoded(track.value("title").toString())))
+                    .json;
             if (lyrics.value("found") != true) {
                 ++missing;
                 continue;
@@ -186,11 +198,15 @@ private slots:
         QTest::addColumn<qint64>("length");
         QTest::newRow("whole file") << QByteArray() << 200 << qint64(0) << qint64(-1);
         QTest::newRow("the header") << QByteArray("bytes=0-43") << 206 << qint64(0) << qint64(44);
-        QTest::newRow("inside, odd start") << QByteArray("bytes=1001-2000") << 206 << qint64(1001) << qint64(1000);
-        QTest::newRow("from an offset to the end") << QByteArray("bytes=5000000-") << 206 << qint64(5000000) << qint64(-1);
+        QTest::newRow("inside, odd start")
+            << QByteArray("bytes=1001-2000") << 206 << qint64(1001) << qint64(1000);
+        QTest::newRow("from an offset to the end")
+            << QByteArray("bytes=5000000-") << 206 << qint64(5000000) << qint64(-1);
         QTest::newRow("the last bytes") << QByteArray("bytes=-10") << 206 << qint64(-10) << qint64(10);
-        QTest::newRow("end past the file") << QByteArray("bytes=100-999999999") << 206 << qint64(100) << qint64(-1);
-        QTest::newRow("start past the file") << QByteArray("bytes=999999999-") << 416 << qint64(0) << qint64(0);
+        QTest::newRow("end past the file")
+            << QByteArray("bytes=100-999999999") << 206 << qint64(100) << qint64(-1);
+        QTest::newRow("start past the file")
+            << QByteArray("bytes=999999999-") << 416 << qint64(0) << qint64(0);
         QTest::newRow("backwards") << QByteArray("bytes=20-10") << 416 << qint64(0) << qint64(0);
         QTest::newRow("not bytes") << QByteArray("lines=1-2") << 416 << qint64(0) << qint64(0);
     }
@@ -224,8 +240,9 @@ private slots:
         const qint64 count = length < 0 ? size - from : length;
         QCOMPARE(answer.body.size(), count);
         if (status == 206)
-            QCOMPARE(answer.header("Content-Range"),
-                     "bytes " + QByteArray::number(from) + "-" + QByteArray::number(from + count - 1) + "/" + QByteArray::number(size));
+            QCOMPARE(answer.header("Content-Range"), "bytes " + QByteArray::number(from) + "-" +
+                                                         QByteArray::number(from + count - 1) + "/" +
+                                                         QByteArray::number(size));
         // Any range is the same slice of the one file.
         if (_wholeAudio.isEmpty())
             _wholeAudio = client().get(url).body;
@@ -264,7 +281,8 @@ private slots:
 
     void coversArePngs()
     {
-        const QJsonObject own = firstWhere([](const auto& t) { return t.value("cover").toString().startsWith(u'/'); });
+        const QJsonObject own =
+            firstWhere([](const auto& t) { return t.value("cover").toString().startsWith(u'/'); });
         const ServiceAnswer cover = client().get(own.value("cover").toString());
         QCOMPARE(cover.header("Content-Type"), QByteArray("image/png"));
         QVERIFY(cover.body.startsWith("\x89PNG\r\n\x1a\n"));
@@ -277,7 +295,8 @@ private slots:
         QVERIFY(big.body != client().get(query.arg(u"1000"_s, encoded(u"Кто"_s), encoded(u"Другое"_s))).body);
         QCOMPARE(client().get(u"/api/cover?size=1000"_s).status, 400);
 
-        const QJsonObject absolute = firstWhere([](const auto& t) { return t.value("cover").toString().startsWith(u"http"_s); });
+        const QJsonObject absolute =
+            firstWhere([](const auto& t) { return t.value("cover").toString().startsWith(u"http"_s); });
         QVERIFY(absolute.value("cover").toString().startsWith(_service.baseUrl() + u"/covers/"_s));
     }
 
@@ -289,8 +308,9 @@ private slots:
         package.write(bytes);
         package.flush();
         DevServiceProcess service;
-        QVERIFY2(service.start({u"--update-file"_s, package.fileName(), u"--update-code"_s, u"42"_s, u"--update-version"_s,
-                                u"1.4.2"_s, u"--update-notes"_s, u"Исправления"_s, u"--update-mandatory"_s}),
+        QVERIFY2(service.start({u"--update-file"_s, package.fileName(), u"--update-code"_s, u"42"_s,
+                                u"--update-version"_s, u"1.4.2"_s, u"--update-notes"_s, u"Исправления"_s,
+                                u"--update-mandatory"_s}),
                  qPrintable(service.error()));
         ServiceClient updater(service.baseUrl());
         const QJsonObject offer = updater.get(u"/api/update"_s).json;
@@ -299,7 +319,8 @@ private slots:
         QCOMPARE(offer.value("notes"), u"Исправления"_s);
         QCOMPARE(offer.value("mandatory"), true);
         QCOMPARE(offer.value("size"), bytes.size());
-        QCOMPARE(offer.value("sha256"), QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(offer.value("sha256"),
+                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
         const ServiceAnswer file = updater.get(offer.value("url").toString());
         QCOMPARE(file.status, 200);
         QCOMPARE(file.body, bytes);
@@ -315,20 +336,29 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::newRow("malformed json") << QByteArray("POST") << u"/api/auth/login"_s << QByteArray("{\"username\": ") << 400;
-        QTest::newRow("an array") << QByteArray("POST") << u"/api/auth/register"_s << QByteArray("[1, 2]") << 400;
-        QTest::newRow("invalid utf-8") << QByteArray("POST") << u"/api/track"_s << QByteArray("{\"track\": \"\xff\xfe\"}") << 400;
-        QTest::newRow("password as an object") << QByteArray("POST") << u"/api/auth/login"_s
-                                               << QByteArray("{\"username\": \"a\", \"password\": {}}") << 400;
-        QTest::newRow("json over 64 KiB") << QByteArray("POST") << u"/api/track"_s
-                                          << "{\"track\": {\"id\": \"" + QByteArray(70000, 'x') + "\"}}" << 413;
-        QTest::newRow("body over 10 MiB") << QByteArray("POST") << u"/api/auth/login"_s << QByteArray(11 * 1024 * 1024, ' ') << 413;
+        QTest::newRow("malformed json")
+            << QByteArray("POST") << u"/api/auth/login"_s << QByteArray("{\"username\": ") << 400;
+        QTest::newRow("an array") << QByteArray("POST") << u"/api/auth/register"_s << QByteArray("[1, 2]")
+                                  << 400;
+        QTest::newRow("invalid utf-8")
+            << QByteArray("POST") << u"/api/track"_s << QByteArray("{\"track\": \"\xff\xfe\"}") << 400;
+        QTest::newRow("password as an object")
+            << QByteArray("POST") << u"/api/auth/login"_s
+            << QByteArray("{\"username\": \"a\", \"password\": {}}") << 400;
+        QTest::newRow("json over 64 KiB")
+            << QByteArray("POST") << u"/api/track"_s
+            << "{\"track\": {\"id\": \"" + QByteArray(70000, 'x') + "\"}}" << 413;
+        QTest::newRow("body over 10 MiB")
+            << QByteArray("POST") << u"/api/auth/login"_s << QByteArray(11 * 1024 * 1024, ' ') << 413;
         QTest::newRow("unknown path") << QByteArray("GET") << u"/api/nothing-here"_s << QByteArray() << 404;
         QTest::newRow("unknown method") << QByteArray("DELETE") << u"/api/popular"_s << QByteArray() << 404;
-        QTest::newRow("limit not a number") << QByteArray("GET") << u"/api/popular?limit=ten"_s << QByteArray() << 400;
-        QTest::newRow("no session") << QByteArray("POST") << u"/api/friends/request"_s << QByteArray("{}") << 401;
+        QTest::newRow("limit not a number")
+            << QByteArray("GET") << u"/api/popular?limit=ten"_s << QByteArray() << 400;
+        QTest::newRow("no session") << QByteArray("POST") << u"/api/friends/request"_s << QByteArray("{}")
+                                    << 401;
         QTest::newRow("unknown audio") << QByteArray("GET") << u"/audio/nope.wav"_s << QByteArray() << 404;
-        QTest::newRow("dev mail box not open") << QByteArray("GET") << u"/dev/last-code?email=x@y.z"_s << QByteArray() << 404;
+        QTest::newRow("dev mail box not open")
+            << QByteArray("GET") << u"/dev/last-code?email=x@y.z"_s << QByteArray() << 404;
     }
     void badInputGetsAJsonError()
     {
@@ -336,7 +366,8 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
         QFETCH(int, status);
-        const ServiceAnswer answer = client().send(method, path, body, {{"Content-Type", "application/json"}});
+        const ServiceAnswer answer =
+            client().send(method, path, body, {{"Content-Type", "application/json"}});
         QCOMPARE(answer.status, status);
         QVERIFY(answer.isJsonObject);
         QVERIFY(!answer.error().isEmpty());

@@ -48,7 +48,8 @@ private slots:
         QCOMPARE(trackIds(ann.get(u"/api/favorites"_s).json.value("favorites")),
                  (QStringList{u"100037"_s, u"own-1"_s, u"100000"_s}));
         QCOMPARE(toggle(ann, track(u"own-1"_s)), false);
-        QCOMPARE(trackIds(ann.get(u"/api/favorites"_s).json.value("favorites")), (QStringList{u"100037"_s, u"100000"_s}));
+        QCOMPARE(trackIds(ann.get(u"/api/favorites"_s).json.value("favorites")),
+                 (QStringList{u"100037"_s, u"100000"_s}));
         QCOMPARE(toggle(ann, track(u"own-1"_s)), true); // liked again: newest again
         QCOMPARE(trackIds(ann.get(u"/api/favorites"_s).json.value("favorites")),
                  (QStringList{u"own-1"_s, u"100037"_s, u"100000"_s}));
@@ -61,7 +62,8 @@ private slots:
     {
         ServiceClient ann = client();
         QVERIFY(ann.signUpWithoutEmail(u"form_ann"_s));
-        ann.post(u"/api/favorites/toggle"_s, {{"track", QJsonObject{{"key", 42}, {"duration_sec", 215.9}, {"plays", 0}}}});
+        ann.post(u"/api/favorites/toggle"_s,
+                 {{"track", QJsonObject{{"key", 42}, {"duration_sec", 215.9}, {"plays", 0}}}});
         ann.post(u"/api/favorites/toggle"_s, {{"track", QJsonObject{{"id", 100000}, {"title", "Подделка"}}}});
         const QJsonArray favourites = ann.get(u"/api/favorites"_s).json.value("favorites").toArray();
         QCOMPARE(favourites.size(), 2);
@@ -83,8 +85,10 @@ private slots:
         QTest::newRow("no track") << QJsonObject{};
         QTest::newRow("track as text") << QJsonObject{{"track", "100000"}};
         QTest::newRow("no id") << QJsonObject{{"track", QJsonObject{{"title", "x"}}}};
-        QTest::newRow("length as text") << QJsonObject{{"track", QJsonObject{{"id", "1"}, {"duration_sec", "215"}}}};
-        QTest::newRow("plays as a fraction") << QJsonObject{{"track", QJsonObject{{"id", "1"}, {"plays", 1.5}}}};
+        QTest::newRow("length as text")
+            << QJsonObject{{"track", QJsonObject{{"id", "1"}, {"duration_sec", "215"}}}};
+        QTest::newRow("plays as a fraction")
+            << QJsonObject{{"track", QJsonObject{{"id", "1"}, {"plays", 1.5}}}};
         QTest::newRow("title as a number") << QJsonObject{{"track", QJsonObject{{"id", "1"}, {"title", 7}}}};
     }
     void badTracksAreRefused()
@@ -111,7 +115,9 @@ private slots:
         QCOMPARE(usernames(lists(ann).value("outgoing")), (QStringList{u"fr_bob"_s, u"fr_cid"_s}));
         QCOMPARE(usernames(lists(bob).value("incoming")), QStringList{u"fr_ann"_s});
 
-        QCOMPARE(bob.post(u"/api/friends/respond"_s, {{"username", "fr_ann"}, {"accept", true}}).json.value("ok"), true);
+        QCOMPARE(
+            bob.post(u"/api/friends/respond"_s, {{"username", "fr_ann"}, {"accept", true}}).json.value("ok"),
+            true);
         QCOMPARE(usernames(lists(ann).value("friends")), QStringList{u"fr_bob"_s});
         QCOMPARE(usernames(lists(bob).value("friends")), QStringList{u"fr_ann"_s});
         QCOMPARE(usernames(lists(bob).value("incoming")), QStringList{});
@@ -122,7 +128,8 @@ private slots:
 
         // A request to someone who asked first makes friends at once.
         cid.post(u"/api/friends/request"_s, {{"username", "fr_bob"}});
-        QCOMPARE(bob.post(u"/api/friends/request"_s, {{"username", "fr_cid"}}).json.value("status"), u"friends"_s);
+        QCOMPARE(bob.post(u"/api/friends/request"_s, {{"username", "fr_cid"}}).json.value("status"),
+                 u"friends"_s);
         QCOMPARE(usernames(lists(bob).value("friends")), (QStringList{u"fr_ann"_s, u"fr_cid"_s}));
 
         // Removing ends a friendship for both sides, and withdraws an own pending request.
@@ -146,12 +153,12 @@ private slots:
                                  << u"Пользователь не найден"_s;
         QTest::newRow("twice") << u"/api/friends/request"_s << QJsonObject{{"username", "ref_bob"}}
                                << u"Заявка уже отправлена"_s;
-        QTest::newRow("answer without a request") << u"/api/friends/respond"_s
-                                                  << QJsonObject{{"username", "ref_bob"}, {"accept", true}}
-                                                  << u"Заявки от этого пользователя нет"_s;
-        QTest::newRow("accept as text") << u"/api/friends/respond"_s
-                                        << QJsonObject{{"username", "ref_bob"}, {"accept", "yes"}}
-                                        << u"Поле «accept» должно быть true или false"_s;
+        QTest::newRow("answer without a request")
+            << u"/api/friends/respond"_s << QJsonObject{{"username", "ref_bob"}, {"accept", true}}
+            << u"Заявки от этого пользователя нет"_s;
+        QTest::newRow("accept as text")
+            << u"/api/friends/respond"_s << QJsonObject{{"username", "ref_bob"}, {"accept", "yes"}}
+            << u"Поле «accept» должно быть true или false"_s;
         QTest::newRow("remove a stranger") << u"/api/friends/remove"_s << QJsonObject{{"username", "ref_cid"}}
                                            << u"Этого пользователя нет ни в друзьях, ни в заявках"_s;
     }
@@ -178,14 +185,16 @@ private slots:
     {
         ServiceClient ann = client();
         QVERIFY(ann.signUpWithoutEmail(u"pro_ann"_s));
-        const ServiceAnswer updated = ann.post(u"/api/profile"_s, {{"display_name", "  Анна  "}, {"bio", "Люблю джаз"}});
+        const ServiceAnswer updated =
+            ann.post(u"/api/profile"_s, {{"display_name", "  Анна  "}, {"bio", "Люблю джаз"}});
         QCOMPARE(updated.json.value("user").toObject().value("display_name"), u"Анна"_s);
 
         const ServiceAnswer avatar = ann.postRaw(u"/api/settings/avatar"_s, pngBytes(), "image/png");
         const QString avatarUrl = avatar.json.value("avatar_url").toString();
         QVERIFY2(avatarUrl.startsWith(u"/media/"_s), avatar.body.constData());
         QCOMPARE(client().get(avatarUrl).body, pngBytes());
-        ann.postRaw(u"/api/settings/banner"_s, QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(50, 'j'), "image/jpeg");
+        ann.postRaw(u"/api/settings/banner"_s, QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(50, 'j'),
+                    "image/jpeg");
 
         ServiceClient stranger = client();
         QJsonObject profile = stranger.get(u"/api/users/PRO_ANN"_s).json;
@@ -198,8 +207,9 @@ private slots:
 
         // A lyrics request of a signed-in listener counts as a listen of that track.
         ann.post(u"/api/favorites/toggle"_s, {{"track", track(u"100000"_s)}});
-        ann.get(u"/api/lyrics?artist=%D0%9A%D0%B8%D1%80%D0%B0%20%D0%A1%D0%B2%D0%B5%D1%82%D0%BB%D0%BE%D0%B2%D0%B0"
-                u"&track=%D0%9D%D0%BE%D1%87%D0%BD%D0%BE%D0%B9%20%D0%B3%D0%BE%D1%80%D0%BE%D0%B4"_s);
+        ann.get(
+            u"/api/lyrics?artist=%D0%9A%D0%B8%D1%80%D0%B0%20%D0%A1%D0%B2%D0%B5%D1%82%D0%BB%D0%BE%D0%B2%D0%B0"
+            u"&track=%D0%9D%D0%BE%D1%87%D0%BD%D0%BE%D0%B9%20%D0%B3%D0%BE%D1%80%D0%BE%D0%B4"_s);
         const QJsonObject totals = stranger.get(u"/api/users/pro_ann"_s).json.value("totals").toObject();
         QCOMPARE(totals, (QJsonObject{{"plays", 1}, {"seconds", 203}, {"favorites", 1}}));
 
@@ -209,7 +219,11 @@ private slots:
         QVERIFY(!profile.contains("totals"));
         QVERIFY(ann.get(u"/api/users/pro_ann"_s).json.contains("totals")); // the owner still sees them
 
-        QCOMPARE(ann.post(u"/api/profile"_s, {{"avatar_url", ""}}).json.value("user").toObject().value("avatar_url"), u""_s);
+        QCOMPARE(ann.post(u"/api/profile"_s, {{"avatar_url", ""}})
+                     .json.value("user")
+                     .toObject()
+                     .value("avatar_url"),
+                 u""_s);
         QCOMPARE(client().get(avatarUrl).status, 404);
         ann.post(u"/api/settings/banner/delete"_s, {});
         QCOMPARE(ann.get(u"/api/auth/me"_s).json.value("user").toObject().value("banner_url"), u""_s);
@@ -222,16 +236,21 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("type");
         QTest::addColumn<int>("status");
-        QTest::newRow("gif") << u"/api/settings/avatar"_s << QByteArray("GIF89a....") << QByteArray("image/gif") << 415;
+        QTest::newRow("gif") << u"/api/settings/avatar"_s << QByteArray("GIF89a....")
+                             << QByteArray("image/gif") << 415;
         QTest::newRow("jpeg named png") << u"/api/settings/avatar"_s << QByteArray("\xFF\xD8\xFF\xE0 data", 9)
                                         << QByteArray("image/png") << 415;
-        QTest::newRow("empty") << u"/api/settings/banner"_s << QByteArray() << QByteArray("image/jpeg") << 400;
-        QTest::newRow("avatar over 4 MiB") << u"/api/settings/avatar"_s
-                                           << pngBytes() + QByteArray(4 * 1024 * 1024, 'x') << QByteArray("image/png") << 413;
-        QTest::newRow("over the body limit") << u"/api/settings/banner"_s
-                                             << pngBytes() + QByteArray(11 * 1024 * 1024, 'x') << QByteArray("image/png") << 413;
-        QTest::newRow("a profile patch as a url") << u"/api/profile"_s << QByteArray("{\"avatar_url\": \"http://x/y.png\"}")
-                                                  << QByteArray("application/json") << 400;
+        QTest::newRow("empty") << u"/api/settings/banner"_s << QByteArray() << QByteArray("image/jpeg")
+                               << 400;
+        QTest::newRow("avatar over 4 MiB")
+            << u"/api/settings/avatar"_s << pngBytes() + QByteArray(4 * 1024 * 1024, 'x')
+            << QByteArray("image/png") << 413;
+        QTest::newRow("over the body limit")
+            << u"/api/settings/banner"_s << pngBytes() + QByteArray(11 * 1024 * 1024, 'x')
+            << QByteArray("image/png") << 413;
+        QTest::newRow("a profile patch as a url")
+            << u"/api/profile"_s << QByteArray("{\"avatar_url\": \"http://x/y.png\"}")
+            << QByteArray("application/json") << 400;
     }
     void refusedImages()
     {
@@ -251,7 +270,8 @@ private slots:
     {
         ServiceClient ann = client();
         QVERIFY(ann.signUpWithoutEmail(u"imp_ann"_s));
-        const QString job = ann.post(u"/api/import/yandex"_s, {{"token", "AQAAA-token"}}).json.value("job").toString();
+        const QString job =
+            ann.post(u"/api/import/yandex"_s, {{"token", "AQAAA-token"}}).json.value("job").toString();
         QVERIFY(!job.isEmpty());
 
         QStringList states;
@@ -281,7 +301,8 @@ private slots:
         // The same token gives the same job; another listener cannot see it.
         ServiceClient bob = client();
         QVERIFY(bob.signUpWithoutEmail(u"imp_bob"_s));
-        const QString again = bob.post(u"/api/import/yandex"_s, {{"token", "AQAAA-token"}}).json.value("job").toString();
+        const QString again =
+            bob.post(u"/api/import/yandex"_s, {{"token", "AQAAA-token"}}).json.value("job").toString();
         QThread::msleep(300 * 5 + 100);
         const QJsonObject second = bob.get(u"/api/import/status?job="_s + again).json;
         QCOMPARE(second.value("total"), total);
@@ -293,13 +314,16 @@ private slots:
     {
         ServiceClient ann = client();
         QVERIFY(ann.signUpWithoutEmail(u"imp_err"_s));
-        const QString job = ann.post(u"/api/import/yandex"_s, {{"token", "expired-ERROR-token"}}).json.value("job").toString();
+        const QString job = ann.post(u"/api/import/yandex"_s, {{"token", "expired-ERROR-token"}})
+                                .json.value("job")
+                                .toString();
         QCOMPARE(ann.get(u"/api/import/status?job="_s + job).json.value("state"), u"reading"_s);
         QThread::msleep(400);
         const QJsonObject failed = ann.get(u"/api/import/status?job="_s + job).json;
         QCOMPARE(failed.value("state"), u"error"_s);
         QVERIFY(!failed.value("error").toString().isEmpty());
-        QCOMPARE(ann.post(u"/api/import/yandex"_s, {{"token", "   "}}).error(), u"Нужен токен Яндекс Музыки"_s);
+        QCOMPARE(ann.post(u"/api/import/yandex"_s, {{"token", "   "}}).error(),
+                 u"Нужен токен Яндекс Музыки"_s);
         QCOMPARE(client().post(u"/api/import/yandex"_s, {{"token", "t"}}).status, 401);
     }
 
@@ -314,7 +338,8 @@ private slots:
         const QStringList refreshed = trackIds(ann.get(u"/api/wave?refresh=1"_s).json.value("tracks"));
         QVERIFY(refreshed != first);
         QCOMPARE(trackIds(ann.get(u"/api/wave"_s).json.value("tracks")), refreshed);
-        QCOMPARE(trackIds(client().get(u"/api/wave"_s).json.value("tracks")).size(), 25); // guests get one too
+        QCOMPARE(trackIds(client().get(u"/api/wave"_s).json.value("tracks")).size(),
+                 25); // guests get one too
     }
 };
 
