@@ -13,10 +13,12 @@ DevServiceProcess::~DevServiceProcess()
     }
 }
 
-bool DevServiceProcess::start(const QStringList& extraArguments)
+bool DevServiceProcess::start(const QStringList& extraArguments, Mail mail)
 {
     QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                          _data.path(), QStringLiteral("--dev-mail")};
+                          _data.path()};
+    if (mail == Mail::Development)
+        arguments.append(QStringLiteral("--dev-mail"));
     arguments += extraArguments;
     _process.start(QStringLiteral(SONVIRA_DEVSERVICE_BINARY), arguments);
     if (!_process.waitForStarted(5000)) {

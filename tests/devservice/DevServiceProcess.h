@@ -13,9 +13,12 @@ public:
     DevServiceProcess() = default;
     ~DevServiceProcess();
 
-    // Starts the service with --port 0 --data <temp> --dev-mail and the extra arguments; waits until
-    // it says where it listens. False (with the reason in error()) when it did not come up.
-    bool start(const QStringList& extraArguments = {});
+    enum class Mail { Development, None };
+
+    // Starts the service with --port 0 --data <temp>, --dev-mail unless told otherwise, and the extra
+    // arguments; waits until it says where it listens. False (with the reason in error()) when it did
+    // not come up.
+    bool start(const QStringList& extraArguments = {}, Mail mail = Mail::Development);
     QString baseUrl() const { return _baseUrl; }
     QString error() const { return _error; }
     // What the service wrote to its log so far.

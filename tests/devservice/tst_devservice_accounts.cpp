@@ -174,6 +174,20 @@ private slots:
                     .isObject());
     }
 
+    void withoutDevelopmentMailCodesGoNowhere()
+    {
+        DevServiceProcess service;
+        QVERIFY2(service.start({}, DevServiceProcess::Mail::None), qPrintable(service.error()));
+        ServiceClient ivy(service.baseUrl());
+        ivy.post(u"/api/auth/register"_s,
+                 {{"username", "ivy"}, {"password", "pass"}, {"email", "ivy@example.com"}});
+        QCOMPARE(ivy.get(u"/dev/last-code?email=ivy%40example.com"_s).status, 404);
+        const QByteArray log = service.log();
+        QVERIFY(log.contains("a confirmation code was issued for ivy@example.com"));
+        QVERIFY2(!QRegularExpression(u"\\b\\d{6}\\b"_s).match(QString::fromUtf8(log)).hasMatch(),
+                 log.constData());
+    }
+
     // Going back from the code step to change the address registers the same name again.
     void anUnconfirmedNameCanBeRegisteredAgain()
     {

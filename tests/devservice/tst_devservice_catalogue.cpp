@@ -357,7 +357,7 @@ private slots:
         QTest::newRow("no session") << QByteArray("POST") << u"/api/friends/request"_s << QByteArray("{}")
                                     << 401;
         QTest::newRow("unknown audio") << QByteArray("GET") << u"/audio/nope.wav"_s << QByteArray() << 404;
-        QTest::newRow("dev mail box not open")
+        QTest::newRow("no mail to that address")
             << QByteArray("GET") << u"/dev/last-code?email=x@y.z"_s << QByteArray() << 404;
     }
     void badInputGetsAJsonError()
