@@ -14,6 +14,9 @@ QJsonObject track(const QString& id, const QString& title = QStringLiteral("Пе
     return QJsonObject{{"id", id}, {"title", title}, {"artist", "Кто-то"}};
 }
 
+// Long enough for a poll to land in every stage also on a busy machine.
+constexpr int kImportStepMs = 500;
+
 QByteArray pngBytes()
 {
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p');
@@ -30,7 +33,8 @@ class TestDevServiceLibrary : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(_service.start({u"--import-step-ms"_s, u"300"_s}), qPrintable(_service.error()));
+        QVERIFY2(_service.start({u"--import-step-ms"_s, QString::number(kImportStepMs)}),
+                 qPrintable(_service.error()));
     }
 
     void favouritesAreNewestFirstAndPerListener()
@@ -303,7 +307,7 @@ private slots:
         QVERIFY(bob.signUpWithoutEmail(u"imp_bob"_s));
         const QString again =
             bob.post(u"/api/import/yandex"_s, {{"token", "AQAAA-token"}}).json.value("job").toString();
-        QThread::msleep(300 * 5 + 100);
+        QThread::msleep(kImportStepMs * 5 + 100); // past the five stages
         const QJsonObject second = bob.get(u"/api/import/status?job="_s + again).json;
         QCOMPARE(second.value("total"), total);
         QCOMPARE(second.value("matched"), matched);
@@ -318,7 +322,7 @@ private slots:
                                 .json.value("job")
                                 .toString();
         QCOMPARE(ann.get(u"/api/import/status?job="_s + job).json.value("state"), u"reading"_s);
-        QThread::msleep(400);
+        QThread::msleep(kImportStepMs + 100); // past reading
         const QJsonObject failed = ann.get(u"/api/import/status?job="_s + job).json;
         QCOMPARE(failed.value("state"), u"error"_s);
         QVERIFY(!failed.value("error").toString().isEmpty());
