@@ -47,7 +47,9 @@ Rectangle {
                     width: 240
                     height: 240
                     color: Qt.rgba(1, 1, 1, 0.25)
-                    circleRadius: 40
+                    shapeWidth: 80
+                    shapeHeight: 80
+                    cornerRadius: 40
                     blur: 40
                     spread: 4
                 }
