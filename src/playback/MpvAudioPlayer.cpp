@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <qcorosignal.h>
+#include <qcorofuture.h>
 
 #include <mpv/client.h>
 
@@ -79,6 +79,7 @@ MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
 
 MpvAudioPlayer::~MpvAudioPlayer()
 {
+    settlePendingLoad(u"the player went away"_s);
     mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
     mpv_terminate_destroy(_mpv);
 }
@@ -104,23 +105,21 @@ QCoro::Task<> MpvAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
         _sourceOfEntry.insert(entry, source);
     }
 
-    const qint64 awaited = _entryOfSource[initial];
-    _awaitedEntry = awaited;
+    QPromise<QString> outcome;
+    QFuture<QString> opened = outcome.future();
+    outcome.start();
+    _loadOutcome.emplace(std::move(outcome));
+    _awaitedEntry = _entryOfSource[initial];
     startItem(initial, 0);
     _current = initial;
     publishState();
 
     QPointer<MpvAudioPlayer> self(this);
-    for (;;) {
-        const auto [entry, error] = co_await qCoro(this, &MpvAudioPlayer::entrySettled);
-        if (!self)
-            throw LoadError("the player went away");
-        if (entry != awaited)
-            continue;
-        if (!error.isEmpty())
-            throw LoadError(error.toStdString());
-        co_return;
-    }
+    const QString error = co_await opened;
+    if (!self)
+        throw LoadError("the player went away");
+    if (!error.isEmpty())
+        throw LoadError(error.toStdString());
 }
 
 void MpvAudioPlayer::append(const AudioSource& source)
@@ -264,10 +263,8 @@ void MpvAudioPlayer::handleFileLoaded()
     if (_seekOnLoad && _seekOnLoad->first == entry)
         command({u"seek"_s, double(_seekOnLoad->second) / 1000.0, u"absolute"_s});
     _seekOnLoad.reset();
-    if (_awaitedEntry == entry) {
-        _awaitedEntry.reset();
-        emit entrySettled(entry, QString());
-    }
+    if (_awaitedEntry == entry)
+        settlePendingLoad(QString());
 }
 
 void MpvAudioPlayer::handleEndFile(qint64 entryId, int reason, int error)
@@ -390,10 +387,12 @@ void MpvAudioPlayer::dropList()
 
 void MpvAudioPlayer::settlePendingLoad(const QString& error)
 {
-    if (!_awaitedEntry)
+    _awaitedEntry.reset();
+    if (!_loadOutcome)
         return;
-    const qint64 entry = *std::exchange(_awaitedEntry, std::nullopt);
-    emit entrySettled(entry, error);
+    _loadOutcome->addResult(error);
+    _loadOutcome->finish();
+    _loadOutcome.reset();
 }
 
 void MpvAudioPlayer::startItem(int source, qint64 positionMs)
