@@ -79,6 +79,8 @@ private:
     std::optional<std::pair<qint64, qint64>> _seekOnLoad; // entry, position in ms
     bool _halted = false;                 // the initial item failed: mpv must not move on by itself
 
+    qint64 _positionMs = 0;               // of the item that plays
+    std::optional<qint64> _durationMs;
     bool _paused = true;
     bool _pausedForCache = false;
     bool _eofReached = false;

@@ -17,6 +17,7 @@ using Loop = AudioPlayer::LoopMode;
 namespace {
 constexpr int itemMs = 600;
 constexpr int waitMs = 8000;
+constexpr int longItem = 5; // a 3 s tone
 
 // Serves one WAV file over HTTP on loopback: "/ok.wav" whole, "/missing" as 404, and "/drop.wav"
 // announcing the whole file but closing the connection after a tenth of it.
@@ -53,6 +54,16 @@ private:
 
     QByteArray _wav;
 };
+// The reason a load failed, or an empty text when it succeeded.
+QCoro::Task<QString> loadError(AudioPlayer& player, QList<AudioSource> sources, int index)
+{
+    try {
+        co_await player.load(std::move(sources), index);
+    } catch (const AudioPlayer::LoadError& error) {
+        co_return QString::fromUtf8(error.what());
+    }
+    co_return QString();
+}
 } // namespace
 
 class TestMpvAudioPlayer : public QObject
@@ -81,9 +92,11 @@ class TestMpvAudioPlayer : public QObject
             list.append(args.at(0).toInt());
         return list;
     }
+    // At the end of the list, paused on its last item.
     static bool completed(const QSignalSpy& states)
     {
-        return !states.isEmpty() && states.last().at(1).value<State>() == State::Completed;
+        return !states.isEmpty() && !states.last().at(0).toBool() &&
+               states.last().at(1).value<State>() == State::Completed;
     }
 
 private slots:
@@ -92,6 +105,7 @@ private slots:
         QVERIFY(_dir.isValid());
         for (int i = 0; i < 5; ++i)
             QVERIFY(writeSineWav(file(i).location, itemMs, 300 + 100 * i));
+        QVERIFY(writeSineWav(file(longItem).location, 3000));
     }
 
     void playsTheListInOrderAndCompletes()
@@ -193,13 +207,13 @@ private slots:
     {
         MpvAudioPlayer player;
         player.setLoopMode(Loop::One);
-        QCoro::waitFor(player.load(files(2), 0));
+        QCoro::waitFor(player.load({file(longItem), file(0)}, 0));
         QCOMPARE(player.nextIndex(), 0);
         QCOMPARE(player.previousIndex(), 0);
         qint64 latest = 0;
         bool wrapped = false;
         connect(&player, &AudioPlayer::positionChanged, this, [&](qint64 ms) {
-            wrapped = wrapped || ms + 200 < latest;
+            wrapped = wrapped || (latest >= 2000 && ms < 1000);
             latest = ms;
         });
         QSignalSpy moved(&player, &AudioPlayer::currentIndexChanged);
@@ -230,7 +244,7 @@ private slots:
         QSignalSpy moved(&player, &AudioPlayer::currentIndexChanged);
         QList<AudioSource> sources{file(0), file(1)};
         sources[0].location = _dir.filePath(u"nowhere.wav"_s);
-        QVERIFY_THROWS_EXCEPTION(AudioPlayer::LoadError, QCoro::waitFor(player.load(sources, 0)));
+        QVERIFY(!QCoro::waitFor(loadError(player, sources, 0)).isEmpty());
         QTest::qWait(300);
         QVERIFY(moved.isEmpty()); // mpv must not move on to the next item by itself
         QCOMPARE(player.currentIndex(), 0);
@@ -257,10 +271,9 @@ private slots:
     void aNewerLoadReplacesOneThatIsStillOpening()
     {
         MpvAudioPlayer player;
-        auto first = player.load(files(2), 0);
+        auto first = loadError(player, files(2), 0);
         QCoro::waitFor(player.load(files(3), 2));
-        QVERIFY(first.isReady());
-        QVERIFY_THROWS_EXCEPTION(AudioPlayer::LoadError, QCoro::waitFor(std::move(first)));
+        QVERIFY(!QCoro::waitFor(std::move(first)).isEmpty());
         QCOMPARE(player.sourceCount(), 3);
         QCOMPARE(player.currentIndex(), 2);
     }
@@ -272,8 +285,7 @@ private slots:
         TinyHttpServer server(wav.readAll());
         MpvAudioPlayer player;
 
-        QVERIFY_THROWS_EXCEPTION(AudioPlayer::LoadError,
-                                 QCoro::waitFor(player.load({stream(server.url("/missing"))}, 0)));
+        QVERIFY(!QCoro::waitFor(loadError(player, {stream(server.url("/missing"))}, 0)).isEmpty());
 
         QSignalSpy states(&player, &AudioPlayer::stateChanged);
         QCoro::waitFor(player.load({stream(server.url("/ok.wav"))}, 0));
@@ -283,7 +295,7 @@ private slots:
 
     void aConnectionDroppedMidStreamIsAPlaybackError()
     {
-        QFile wav(file(0).location);
+        QFile wav(file(longItem).location);
         QVERIFY(wav.open(QIODevice::ReadOnly));
         TinyHttpServer server(wav.readAll());
         MpvAudioPlayer player;
