@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include <qcorosignal.h>
+#include <qcorofuture.h>
 
 #include <mpv/client.h>
 
@@ -16,6 +16,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// How much shorter than its length an item may end without counting as cut off: the audio
+// output still holds a moment of it when mpv moves on.
+constexpr qint64 earlyEndToleranceMs = 1500;
+
 QString locationFor(const AudioSource& source)
 {
     // An absolute path can never be taken for a protocol or an option.
@@ -36,6 +40,11 @@ MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
     const std::pair<const char*, const char*> options[] = {
         {"config", "no"},
         {"load-scripts", "no"},
+        // The scripts built into libmpv are switched off one by one.
+        {"osc", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
         {"ytdl", "no"},
         {"vid", "no"},
         {"input-default-bindings", "no"},
@@ -66,6 +75,17 @@ MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
     for (const auto& [id, name] : observed)
         mpv_observe_property(_mpv, quint64(id), name, MPV_FORMAT_NODE);
 
+    // Until its core has started, mpv makes the first playlist entry the current one whatever we
+    // ask; it reports idle right after that, within milliseconds.
+    for (;;) {
+        const mpv_event* event = mpv_wait_event(_mpv, 5.0);
+        if (event->event_id == MPV_EVENT_NONE)
+            qFatal("libmpv did not start");
+        if (event->event_id == MPV_EVENT_IDLE)
+            break;
+        handleEvent(*event);
+    }
+
     mpv_set_wakeup_callback(
         _mpv,
         [](void* context) {
@@ -79,6 +99,7 @@ MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
 
 MpvAudioPlayer::~MpvAudioPlayer()
 {
+    settlePendingLoad(u"the player went away"_s);
     mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
     mpv_terminate_destroy(_mpv);
 }
@@ -104,23 +125,21 @@ QCoro::Task<> MpvAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
         _sourceOfEntry.insert(entry, source);
     }
 
-    const qint64 awaited = _entryOfSource[initial];
-    _awaitedEntry = awaited;
+    QPromise<QString> outcome;
+    QFuture<QString> opened = outcome.future();
+    outcome.start();
+    _loadOutcome.emplace(std::move(outcome));
+    _awaitedEntry = _entryOfSource[initial];
     startItem(initial, 0);
     _current = initial;
     publishState();
 
     QPointer<MpvAudioPlayer> self(this);
-    for (;;) {
-        const auto [entry, error] = co_await qCoro(this, &MpvAudioPlayer::entrySettled);
-        if (!self)
-            throw LoadError("the player went away");
-        if (entry != awaited)
-            continue;
-        if (!error.isEmpty())
-            throw LoadError(error.toStdString());
-        co_return;
-    }
+    const QString error = co_await opened;
+    if (!self)
+        throw LoadError("the player went away");
+    if (!error.isEmpty())
+        throw LoadError(error.toStdString());
 }
 
 void MpvAudioPlayer::append(const AudioSource& source)
@@ -247,7 +266,10 @@ void MpvAudioPlayer::handleEvent(const mpv_event& event)
 
 void MpvAudioPlayer::handleStartFile(qint64 entryId)
 {
+    qCDebug(lcPlayer) << "mpv opens entry" << entryId;
     _openingEntry = entryId;
+    _positionMs = 0;
+    _durationMs.reset();
     const auto source = _sourceOfEntry.constFind(entryId);
     // After a failed load mpv may start the next entry before it is stopped: that is not a move.
     if (source == _sourceOfEntry.cend() || _halted || _current == *source)
@@ -264,14 +286,13 @@ void MpvAudioPlayer::handleFileLoaded()
     if (_seekOnLoad && _seekOnLoad->first == entry)
         command({u"seek"_s, double(_seekOnLoad->second) / 1000.0, u"absolute"_s});
     _seekOnLoad.reset();
-    if (_awaitedEntry == entry) {
-        _awaitedEntry.reset();
-        emit entrySettled(entry, QString());
-    }
+    if (_awaitedEntry == entry)
+        settlePendingLoad(QString());
 }
 
 void MpvAudioPlayer::handleEndFile(qint64 entryId, int reason, int error)
 {
+    qCDebug(lcPlayer) << "mpv ends entry" << entryId << "reason" << reason << mpv_error_string(error);
     if (_openingEntry == entryId)
         _openingEntry.reset();
     if (reason == MPV_END_FILE_REASON_ERROR) {
@@ -286,6 +307,12 @@ void MpvAudioPlayer::handleEndFile(qint64 entryId, int reason, int error)
         }
         return;
     }
+    // A stream whose connection drops ends like a complete one, only too early.
+    if (reason == MPV_END_FILE_REASON_EOF && _durationMs && _positionMs + earlyEndToleranceMs < *_durationMs &&
+        _sourceOfEntry.contains(entryId)) {
+        emit playbackError(u"the stream ended at %1 ms of %2 ms"_s.arg(_positionMs).arg(*_durationMs));
+        return;
+    }
     if (_awaitedEntry == entryId && (reason == MPV_END_FILE_REASON_STOP || reason == MPV_END_FILE_REASON_QUIT))
         settlePendingLoad(u"stopped before it opened"_s);
 }
@@ -294,12 +321,15 @@ void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
 {
     switch (which) {
     case Observed::TimePos:
-        if (value.isValid())
-            emit positionChanged(std::llround(value.toDouble() * 1000.0));
+        // mpv starts an item slightly below zero while its audio output fills up.
+        if (value.isValid()) {
+            _positionMs = std::max<qint64>(std::llround(value.toDouble() * 1000.0), 0);
+            emit positionChanged(_positionMs);
+        }
         break;
     case Observed::Duration:
-        emit durationChanged(value.isValid() ? std::optional<qint64>(std::llround(value.toDouble() * 1000.0))
-                                             : std::nullopt);
+        _durationMs = value.isValid() ? std::optional<qint64>(std::llround(value.toDouble() * 1000.0)) : std::nullopt;
+        emit durationChanged(_durationMs);
         break;
     case Observed::Pause:
         _paused = value.toBool();
@@ -390,10 +420,12 @@ void MpvAudioPlayer::dropList()
 
 void MpvAudioPlayer::settlePendingLoad(const QString& error)
 {
-    if (!_awaitedEntry)
+    _awaitedEntry.reset();
+    if (!_loadOutcome)
         return;
-    const qint64 entry = *std::exchange(_awaitedEntry, std::nullopt);
-    emit entrySettled(entry, error);
+    _loadOutcome->addResult(error);
+    _loadOutcome->finish();
+    _loadOutcome.reset();
 }
 
 void MpvAudioPlayer::startItem(int source, qint64 positionMs)

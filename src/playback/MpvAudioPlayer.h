@@ -4,6 +4,7 @@
 #include "PlayOrder.h"
 
 #include <QHash>
+#include <QPromise>
 
 #include <atomic>
 #include <optional>
@@ -41,10 +42,6 @@ public:
     void setLoopMode(LoopMode mode) override;
     void setShuffle(bool enabled) override;
 
-signals:
-    // Internal: the playlist entry that a load waits for has opened (empty error) or failed to open.
-    void entrySettled(qint64 entryId, const QString& error);
-
 private:
     enum class Observed : quint64 { TimePos = 1, Duration, Pause, PausedForCache, EofReached, IdleActive };
 
@@ -78,9 +75,12 @@ private:
 
     std::optional<qint64> _openingEntry;  // started, not loaded yet
     std::optional<qint64> _awaitedEntry;  // the entry a load() waits for
+    std::optional<QPromise<QString>> _loadOutcome; // empty text: the entry opened, else why not
     std::optional<std::pair<qint64, qint64>> _seekOnLoad; // entry, position in ms
     bool _halted = false;                 // the initial item failed: mpv must not move on by itself
 
+    qint64 _positionMs = 0;               // of the item that plays
+    std::optional<qint64> _durationMs;
     bool _paused = true;
     bool _pausedForCache = false;
     bool _eofReached = false;

@@ -297,19 +297,29 @@ void PlayerProvider::_onEnded()
 
 void PlayerProvider::setLoggedIn(bool loggedIn, std::optional<QString> username)
 {
-    _isLoggedIn = loggedIn;
-    _username = std::move(username);
+    const auto apply = [this, loggedIn, username] {
+        _isLoggedIn = loggedIn;
+        _username = username;
+    };
+    apply();
+    if (!_stateRestored)
+        _replayAfterRestore.append(apply);
     _saveStateNow();
     announce();
 }
 
 void PlayerProvider::clearUserState()
 {
-    _favorites.clear();
-    ++_favoritesRevision;
-    setQueue({});
-    _currentIndex = -1;
-    _current = Track();
+    const auto apply = [this] {
+        _favorites.clear();
+        ++_favoritesRevision;
+        setQueue({});
+        _currentIndex = -1;
+        _current = Track();
+    };
+    apply();
+    if (!_stateRestored)
+        _replayAfterRestore.append(apply);
     _audioPlayer->stop();
     announce();
     _saveState();
@@ -515,8 +525,15 @@ QCoro::Task<> PlayerProvider::_loadState()
     const bool open = co_await _store->ready();
     if (!self)
         co_return;
-    const auto saveWhatWaited = qScopeGuard([this] {
+    // Whatever the outcome, sign-in changes made meanwhile win over the stored state, and the saves
+    // that waited are written.
+    const auto finishRestore = qScopeGuard([this] {
         _stateRestored = true;
+        const auto replay = std::exchange(_replayAfterRestore, {});
+        for (const auto& change : replay)
+            change();
+        if (!replay.isEmpty())
+            announce();
         if (std::exchange(_saveAfterRestore, false))
             _saveStateNow();
     });

@@ -221,6 +221,8 @@ private:
     // Saves wait for the restore, so that an early save cannot overwrite the stored queue and likes.
     bool _stateRestored = false;
     bool _saveAfterRestore = false;
+    // setLoggedIn and clearUserState calls made before the restore ended, applied again after it.
+    QList<std::function<void()>> _replayAfterRestore;
 
     Announced _announced;
 };

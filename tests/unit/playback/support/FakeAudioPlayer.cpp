@@ -1,0 +1,121 @@
+#include "FakeAudioPlayer.h"
+
+#include <QPointer>
+
+#include <qcorofuture.h>
+
+using namespace Qt::StringLiterals;
+
+FakeAudioPlayer::FakeAudioPlayer(QObject* parent) : AudioPlayer(parent)
+{
+}
+
+QCoro::Task<> FakeAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
+{
+    const int load = _loads++;
+    requests.append(u"load %1 @%2"_s.arg(sources.size()).arg(initialIndex));
+    _sources = std::move(sources);
+    _current = initialIndex;
+    _order.reset(int(_sources.size()), _order.isShuffled(), initialIndex);
+
+    QString error = failLoadsWith;
+    if (holdLoads) {
+        QPromise<QString> answer;
+        QFuture<QString> answered = answer.future();
+        answer.start();
+        _heldLoads.emplace(load, std::move(answer));
+        QPointer<FakeAudioPlayer> self(this);
+        error = co_await answered;
+        if (!self)
+            co_return;
+        ++finishedLoads;
+    }
+    if (!error.isEmpty())
+        throw LoadError(error.toStdString());
+}
+
+void FakeAudioPlayer::settleLoad(int load, const QString& error)
+{
+    auto held = _heldLoads.extract(load);
+    held.mapped().addResult(error);
+    held.mapped().finish();
+}
+
+void FakeAudioPlayer::append(const AudioSource& source)
+{
+    requests.append(u"append "_s + source.tag.id);
+    _sources.append(source);
+    _order.append(_current.value_or(-1));
+}
+
+void FakeAudioPlayer::play()
+{
+    requests.append(u"play"_s);
+    reportState(true, _state);
+}
+
+void FakeAudioPlayer::pause()
+{
+    requests.append(u"pause"_s);
+    reportState(false, _state);
+}
+
+void FakeAudioPlayer::stop()
+{
+    requests.append(u"stop"_s);
+    _sources.clear();
+    _order.clear();
+    _current.reset();
+    reportState(false, ProcessingState::Idle);
+}
+
+void FakeAudioPlayer::seek(qint64 positionMs, std::optional<int> index)
+{
+    requests.append(index ? u"seek %1 @%2"_s.arg(positionMs).arg(*index) : u"seek %1"_s.arg(positionMs));
+    if (index && *index >= 0 && *index < _sources.size())
+        moveTo(*index);
+}
+
+std::optional<int> FakeAudioPlayer::nextIndex() const
+{
+    return _current ? _order.next(*_current, _loop) : std::nullopt;
+}
+
+std::optional<int> FakeAudioPlayer::previousIndex() const
+{
+    return _current ? _order.previous(*_current, _loop) : std::nullopt;
+}
+
+void FakeAudioPlayer::setVolume(double volume)
+{
+    requests.append(u"volume %1"_s.arg(volume));
+    _volume = volume;
+}
+
+void FakeAudioPlayer::setLoopMode(LoopMode mode)
+{
+    static const char* const names[] = {"off", "all", "one"};
+    requests.append(u"loop "_s + QLatin1StringView(names[int(mode)]));
+    _loop = mode;
+}
+
+void FakeAudioPlayer::setShuffle(bool enabled)
+{
+    requests.append(enabled ? u"shuffle on"_s : u"shuffle off"_s);
+    _order.setShuffled(enabled, _current.value_or(0));
+}
+
+void FakeAudioPlayer::reportState(bool playing, ProcessingState state)
+{
+    _playing = playing;
+    _state = state;
+    emit stateChanged(playing, state);
+}
+
+void FakeAudioPlayer::moveTo(int index)
+{
+    if (_current == index)
+        return;
+    _current = index;
+    emit currentIndexChanged(index);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "AudioPlayer.h"
+#include "PlayOrder.h"
+
+#include <QPromise>
+#include <QStringList>
+
+#include <map>
+
+// A scriptable audio player for driving PlayerProvider deterministically. It records every request
+// as a short line ("load 3 @1", "play", "seek 0 @2", "volume 0.5", …), answers queries from its own
+// play order, and sends reports only when the test says so, except that going to another item
+// reports the new index and play/pause report the playing flag, as a real player does.
+class FakeAudioPlayer : public AudioPlayer
+{
+    Q_OBJECT
+
+public:
+    explicit FakeAudioPlayer(QObject* parent = nullptr);
+
+    QCoro::Task<> load(QList<AudioSource> sources, int initialIndex) override;
+    int sourceCount() const override { return int(_sources.size()); }
+    void append(const AudioSource& source) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    void seek(qint64 positionMs, std::optional<int> index = std::nullopt) override;
+    bool isPlaying() const override { return _playing; }
+    std::optional<int> currentIndex() const override { return _current; }
+    std::optional<int> nextIndex() const override;
+    std::optional<int> previousIndex() const override;
+    void setVolume(double volume) override;
+    void setLoopMode(LoopMode mode) override;
+    void setShuffle(bool enabled) override;
+
+    // Script.
+    QStringList requests;
+    // When set, loads wait for settleLoad(); else they succeed at once unless failLoadsWith is set.
+    bool holdLoads = false;
+    QString failLoadsWith;
+    // Settles the n-th load made so far (0-based): empty error for success. The load goes on from
+    // the event loop, as after a real back-end's answer.
+    void settleLoad(int load, const QString& error = QString());
+    // Loads that have gone on after their answer.
+    int finishedLoads = 0;
+
+    const QList<AudioSource>& sources() const { return _sources; }
+    double volume() const { return _volume; }
+
+    void reportState(bool playing, ProcessingState state);
+    void reportPosition(qint64 ms) { emit positionChanged(ms); }
+    void reportDuration(std::optional<qint64> ms) { emit durationChanged(ms); }
+    void reportError(const QString& message) { emit playbackError(message); }
+
+private:
+    void moveTo(int index);
+
+    QList<AudioSource> _sources;
+    PlayOrder _order;
+    LoopMode _loop = LoopMode::Off;
+    std::optional<int> _current;
+    bool _playing = false;
+    ProcessingState _state = ProcessingState::Idle;
+    double _volume = 1.0;
+    int _loads = 0;
+    std::map<int, QPromise<QString>> _heldLoads;
+};

@@ -1,0 +1,101 @@
+#include "Lyrics.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QList<LyricLine> timed(const QList<double>& times)
+{
+    QList<LyricLine> lines;
+    for (double t : times)
+        lines.append(LyricLine{t, u"line %1"_s.arg(lines.size())});
+    return lines;
+}
+
+std::optional<Lyrics> read(const char* json)
+{
+    return Lyrics::fromJson(QJsonDocument::fromJson(json).object());
+}
+} // namespace
+
+class TestLyrics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void currentLine_data()
+    {
+        QTest::addColumn<QList<double>>("times");
+        QTest::addColumn<qint64>("positionMs");
+        QTest::addColumn<int>("line");
+        QTest::newRow("untimed: always the first") << QList<double>{0, 0, 0} << qint64(60000) << 0;
+        QTest::newRow("just before a line") << QList<double>{0, 5.2, 9.8} << qint64(5199) << 0;
+        QTest::newRow("exactly at a line") << QList<double>{0, 5.2, 9.8} << qint64(5200) << 1;
+        QTest::newRow("after the last") << QList<double>{0, 5.2, 9.8} << qint64(100000) << 2;
+        QTest::newRow("before the first timed line") << QList<double>{3, 7} << qint64(1000) << 0;
+        QTest::newRow("a line out of order stops the walk") << QList<double>{10, 4, 20} << qint64(15000) << 1;
+        QTest::newRow("fractional time") << QList<double>{0, 12.5} << qint64(12500) << 1;
+        QTest::newRow("no lines") << QList<double>{} << qint64(1000) << 0;
+    }
+    void currentLine()
+    {
+        QFETCH(QList<double>, times);
+        QFETCH(qint64, positionMs);
+        QTEST(Lyrics::currentLine(timed(times), positionMs), "line");
+    }
+
+    void timedWhenAnyLineStartsAfterZero()
+    {
+        QVERIFY(!Lyrics::isTimed(timed({0, 0, 0})));
+        QVERIFY(!Lyrics::isTimed({}));
+        QVERIFY(Lyrics::isTimed(timed({0, 0, 0.01})));
+    }
+
+    void readsTheRecord()
+    {
+        const auto lyrics = read(R"({"found":true,"synced":true,"lines":[
+            {"time":1,"text":"  "},{"time":2.5,"text":"  first  "},{"text":"second"},{"time":null,"text":null},
+            {"time":3,"text":"third","extra":1}]})");
+        QVERIFY(lyrics);
+        QVERIFY(lyrics->found);
+        QVERIFY(lyrics->synced);
+        QCOMPARE(lyrics->lines, (QList<LyricLine>{{2.5, u"first"_s}, {0, u"second"_s}, {3, u"third"_s}}));
+    }
+
+    void onlyTheJsonValueTrueIsFound_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("true") << QByteArray(R"({"found":true})") << true;
+        QTest::newRow("text true") << QByteArray(R"({"found":"true"})") << false;
+        QTest::newRow("one") << QByteArray(R"({"found":1})") << false;
+        QTest::newRow("missing") << QByteArray(R"({"lines":null})") << false;
+    }
+    void onlyTheJsonValueTrueIsFound()
+    {
+        QFETCH(QByteArray, json);
+        const auto lyrics = read(json.constData());
+        QVERIFY(lyrics);
+        QTEST(lyrics->found, "found");
+        QVERIFY(lyrics->lines.isEmpty());
+    }
+
+    void aMalformedRecordIsRejected_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("lines not a list") << QByteArray(R"({"found":true,"lines":{}})");
+        QTest::newRow("a line not an object") << QByteArray(R"({"found":true,"lines":["la"]})");
+        QTest::newRow("text not text") << QByteArray(R"({"found":true,"lines":[{"text":5}]})");
+        QTest::newRow("time not a number") << QByteArray(R"({"found":true,"lines":[{"time":"1","text":"a"}]})");
+    }
+    void aMalformedRecordIsRejected()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY(!read(json.constData()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLyrics)
+#include "tst_lyrics.moc"
