@@ -86,7 +86,12 @@ public:
 
     // Favourites (quiet): none on failure, unlike an empty list.
     QCoro::Task<std::optional<QList<Track>>> getFavorites();
+    // The track's state after the toggle: true only when the answer says "liked": true, so a
+    // refusal reads as false.
     QCoro::Task<std::optional<bool>> toggleFavorite(Track track);
+    // The answer to a toggle, with a refusal (an "error" member) told apart from "not liked".
+    enum class FavoriteAnswer { Liked, NotLiked, Refused };
+    QCoro::Task<std::optional<FavoriteAnswer>> toggleFavoriteAnswer(Track track);
 
     // Accounts (raising and answer unless stated).
     QCoro::Task<QJsonObject> registerUser(QString username, QString password, QString email = {},

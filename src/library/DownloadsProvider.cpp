@@ -1,0 +1,507 @@
+#include "DownloadsProvider.h"
+
+#include "ApiService.h"
+#include "DownloadFolder.h"
+#include "FileFetch.h"
+#include "KeyValueStore.h"
+#include "PlayerProvider.h"
+#include "UriEncoding.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcorofuture.h>
+#include <qcorosignal.h>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcDownloads, "sonvira.downloads")
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString failedNotice = u"Не удалось скачать «%1»"_s;
+
+// The address the audio streams from: a service path on the base, anything else through the proxy.
+QString streamUrl(const QString& base, const Track& track)
+{
+    if (track.url().startsWith(u'/'))
+        return base + track.url();
+    return base + u"/api/proxy?url="_s + uri::component(track.url());
+}
+
+// One form parameter: a space as "+", everything but letters, digits and - . _ ~ percent-encoded.
+QString formValue(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, " ").replace(' ', '+'));
+}
+
+// The cover: a service path on the base, else the service's cover endpoint at 1000 px.
+QString coverUrl(const QString& base, const Track& track)
+{
+    const QString cover = track.cover().value_or(QString());
+    if (cover.startsWith(u'/'))
+        return base + cover;
+    QString query =
+        u"size=1000&artist="_s + formValue(track.artist()) + u"&title="_s + formValue(track.title());
+    if (cover.startsWith("http"_L1))
+        query += u"&url="_s + formValue(cover);
+    return base + u"/api/cover?"_s + query;
+}
+
+// Character codes of the artist, compared one by one: no locale rules, upper case first.
+QList<uint> artistKey(const DownloadedTrack& item)
+{
+    return item.track.artist().toUcs4();
+}
+
+} // namespace
+
+DownloadsProvider::DownloadsProvider(KeyValueStore* store, PlayerProvider* player, Options options,
+                                     QObject* parent)
+    : QObject(parent), _store(store), _player(player), _options(options)
+{
+    connect(_player, &PlayerProvider::isLoggedInChanged, this, &DownloadsProvider::_dropLikesOfOtherUsers);
+    connect(_player, &PlayerProvider::usernameChanged, this, &DownloadsProvider::_dropLikesOfOtherUsers);
+}
+
+DownloadsProvider::~DownloadsProvider() = default;
+
+void DownloadsProvider::announce(Change change)
+{
+    switch (change) {
+    case Change::Items:
+        emit itemsChanged();
+        break;
+    case Change::Active:
+        emit activeChanged();
+        break;
+    case Change::PendingLikes:
+        emit pendingLikesChanged();
+        break;
+    }
+    emit changed();
+}
+
+QCoro::Task<> DownloadsProvider::init()
+{
+    if (_root)
+        co_return;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty())
+        co_return;
+    const QString root = data + u"/downloads"_s;
+    if (!QDir().mkpath(root)) {
+        qCDebug(lcDownloads) << "cannot create the downloads folder";
+        co_return;
+    }
+    _root = root;
+
+    QPointer<DownloadsProvider> self(this);
+    QCoro::Task<bool> storeReady = _store->ready();
+    co_await storeReady;
+    if (!self)
+        co_return;
+    _readPendingLikes();
+    QCoro::Task<> scanning = scan();
+    co_await scanning;
+}
+
+QCoro::Task<> DownloadsProvider::scan()
+{
+    if (!_root)
+        co_return;
+    ++_scansRunning;
+    announce(Change::Items);
+
+    QPointer<DownloadsProvider> self(this);
+    // Reading every meta.json grows with the library: the folders are read on a pool thread.
+    QFuture<QList<DownloadedTrack>> reading = QtConcurrent::run(&DownloadFolder::scan, *_root);
+    const QList<DownloadedTrack> found = co_await reading;
+    if (!self)
+        co_return;
+
+    QHash<QString, DownloadedTrack> items;
+    for (const DownloadedTrack& item : found)
+        items.insert(item.track.id(), item);
+    for (auto it = _changedDuringScan.cbegin(); it != _changedDuringScan.cend(); ++it) {
+        if (*it)
+            items.insert(it.key(), **it);
+        else
+            items.remove(it.key());
+    }
+    if (--_scansRunning == 0)
+        _changedDuringScan.clear();
+    _items = std::move(items);
+    announce(Change::Items);
+}
+
+void DownloadsProvider::_putItem(DownloadedTrack item)
+{
+    if (_scansRunning > 0)
+        _changedDuringScan.insert(item.track.id(), item);
+    _items.insert(item.track.id(), std::move(item));
+}
+
+void DownloadsProvider::_dropItem(const QString& id)
+{
+    if (_scansRunning > 0)
+        _changedDuringScan.insert(id, std::nullopt);
+    _items.remove(id);
+}
+
+bool DownloadsProvider::isDownloading(const QString& id) const
+{
+    return std::any_of(_active.cbegin(), _active.cend(),
+                       [&id](const DownloadTask& task) { return task.track.id() == id; });
+}
+
+QList<DownloadedTrack> DownloadsProvider::items() const
+{
+    QList<std::pair<QList<uint>, DownloadedTrack>> keyed;
+    keyed.reserve(_items.size());
+    for (const DownloadedTrack& item : _items)
+        keyed.append({artistKey(item), item});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<DownloadedTrack> sorted;
+    sorted.reserve(keyed.size());
+    for (auto& [key, item] : keyed)
+        sorted.append(std::move(item));
+    return sorted;
+}
+
+std::optional<QString> DownloadsProvider::localAudioPath(const QString& id) const
+{
+    if (const auto it = _items.constFind(id); it != _items.cend())
+        return it->audioPath;
+    if (const auto it = _devicePaths.constFind(id); it != _devicePaths.cend())
+        return *it;
+    return std::nullopt;
+}
+
+QString DownloadsProvider::localCoverPath(const QString& id) const
+{
+    const auto it = _items.constFind(id);
+    return it != _items.cend() ? it->coverPath.value_or(QString()) : QString();
+}
+
+std::optional<QJsonObject> DownloadsProvider::lyricsFor(const QString& id) const
+{
+    const auto it = _items.constFind(id);
+    return it != _items.cend() ? it->lyrics : std::nullopt;
+}
+
+void DownloadsProvider::registerDevice(const QHash<QString, QString>& paths)
+{
+    _devicePaths = paths;
+}
+
+// Downloads
+
+QString DownloadsProvider::_newFolderFor(const QString& id) const
+{
+    // Ids that differ only in replaced characters, and folders left damaged on disk, never share a
+    // folder with a new download: the name gets a number until it is free.
+    const QString base = DownloadFolder::safeName(id);
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(*_root + u'/' + name) || _reservedFolders.contains(name); ++n)
+        name = base + u'-' + QString::number(n);
+    return name;
+}
+
+bool DownloadsProvider::_isTrackFolder(const QString& dir) const
+{
+    // Only a folder directly under the root, never the root itself nor a link out of it.
+    const QFileInfo info(dir);
+    const QString name = info.fileName();
+    return _root && !name.isEmpty() && name != "."_L1 && name != ".."_L1 && !info.isSymLink() &&
+           QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(*_root);
+}
+
+void DownloadsProvider::_deleteFolder(const QString& dir) const
+{
+    if (_isTrackFolder(dir))
+        QDir(dir).removeRecursively();
+}
+
+void DownloadsProvider::_setProgress(const QString& id, double offered)
+{
+    for (DownloadTask& task : _active) {
+        if (task.track.id() != id)
+            continue;
+        // About one announcement per percent, and the end once.
+        const bool small =
+            offered < 1.0 ? std::abs(offered - task.progress) < 0.01 : offered == task.progress;
+        if (small)
+            return;
+        task.progress = offered;
+        announce(Change::Active);
+        return;
+    }
+}
+
+void DownloadsProvider::_finishTask(const QString& id)
+{
+    _active.removeIf([&id](const DownloadTask& task) { return task.track.id() == id; });
+    announce(Change::Active);
+}
+
+void DownloadsProvider::startDownload(const Track& track, ApiService* api)
+{
+    download(track, api);
+}
+
+QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
+{
+    const QString id = track.id();
+    if (!_root || !api)
+        co_return;
+    if (id.isEmpty()) {
+        // Its folder would be the root itself.
+        qCDebug(lcDownloads) << "a track without an id is not downloaded";
+        co_return;
+    }
+    if (isDownloaded(id) || isDownloading(id))
+        co_return;
+
+    _active.append(DownloadTask{track, 0.0});
+    _lastError.reset();
+    announce(Change::Active);
+
+    const QString name = _newFolderFor(id);
+    const QString folder = *_root + u'/' + name;
+    _reservedFolders.insert(name);
+    QPointer<DownloadsProvider> self(this);
+    QPointer<ApiService> service(api);
+    const QString base = api->baseUrl();
+
+    std::optional<QString> failure;
+    bool hasCover = false;
+    std::optional<QJsonObject> lyrics;
+    if (!QDir().mkpath(folder)) {
+        failure = u"cannot create the folder"_s;
+    } else {
+        const auto onProgress = [self, id](double fraction) {
+            if (self)
+                self->_setProgress(id, fraction);
+        };
+        QCoro::Task<std::optional<QString>> audio = FileFetch::toFile(
+            QUrl(streamUrl(base, track)), folder + u'/' + QLatin1String(DownloadFolder::audioFile),
+            onProgress, _options.stallTimeout);
+        failure = co_await audio;
+        if (!self)
+            co_return;
+    }
+    if (!failure) {
+        QCoro::Task<std::optional<QString>> cover = FileFetch::toFile(
+            QUrl(coverUrl(base, track)), folder + u'/' + QLatin1String(DownloadFolder::coverFile),
+            [](double) {}, _options.stallTimeout);
+        const std::optional<QString> coverFailure = co_await cover;
+        if (!self)
+            co_return;
+        hasCover = !coverFailure;
+        if (coverFailure)
+            qCDebug(lcDownloads).noquote() << u"no cover for %1: %2"_s.arg(id, *coverFailure);
+
+        if (service) {
+            QCoro::Task<std::optional<QJsonObject>> asking =
+                service->getLyrics(track.artist(), track.title());
+            std::optional<QJsonObject> answer = co_await asking;
+            if (!self)
+                co_return;
+            if (answer && answer->value("found"_L1) == QJsonValue(true))
+                lyrics = std::move(answer);
+        }
+
+        QSaveFile meta(folder + u'/' + QLatin1String(DownloadFolder::metaFile));
+        const QByteArray text =
+            DownloadFolder::metaJson(track, hasCover, lyrics, QDateTime::currentDateTime());
+        if (!meta.open(QIODevice::WriteOnly) || meta.write(text) != text.size() || !meta.commit())
+            failure = u"cannot write meta.json"_s;
+    }
+
+    if (failure) {
+        qCDebug(lcDownloads).noquote() << u"download of %1 failed: %2"_s.arg(id, *failure);
+        _lastError = failedNotice.arg(track.title());
+        _deleteFolder(folder);
+    } else {
+        DownloadedTrack item;
+        item.track = track;
+        item.dir = folder;
+        item.audioPath = folder + u'/' + QLatin1String(DownloadFolder::audioFile);
+        if (hasCover)
+            item.coverPath = folder + u'/' + QLatin1String(DownloadFolder::coverFile);
+        item.lyrics = std::move(lyrics);
+        _putItem(std::move(item));
+        emit itemsChanged();
+    }
+    _reservedFolders.remove(name);
+    _finishTask(id);
+}
+
+void DownloadsProvider::startRemove(const QString& id)
+{
+    remove(id);
+}
+
+QCoro::Task<> DownloadsProvider::remove(QString id)
+{
+    const std::optional<DownloadedTrack> item =
+        _items.contains(id) ? std::optional(_items.value(id)) : std::nullopt;
+    _dropItem(id);
+    _pendingLikes.remove(id);
+    announce(Change::Items);
+    emit pendingLikesChanged();
+
+    QPointer<DownloadsProvider> self(this);
+    _writePendingLikes();
+    QCoro::Task<> writing = _store->flush();
+    co_await writing;
+    if (!self)
+        co_return;
+    if (item)
+        _deleteFolder(item->dir);
+}
+
+void DownloadsProvider::startScan()
+{
+    scan();
+}
+
+// Pending likes
+
+std::optional<QString> DownloadsProvider::_signedInUser() const
+{
+    if (!_player->isLoggedIn())
+        return std::nullopt;
+    return _player->username().value_or(QString());
+}
+
+bool DownloadsProvider::keepOfflineLike(const Track& track, bool liked)
+{
+    const std::optional<QString> user = _signedInUser();
+    if (!isDownloaded(track.id()) || !user)
+        return false;
+    if (_pendingLikesUser != user)
+        _pendingLikes.clear();
+    _pendingLikesUser = user;
+    _pendingLikes.set(track.id(), liked);
+    _writePendingLikes();
+    announce(Change::PendingLikes);
+    return true;
+}
+
+void DownloadsProvider::_dropLikesOfOtherUsers()
+{
+    const std::optional<QString> user = _signedInUser();
+    if (!user || _pendingLikes.isEmpty() || _pendingLikesUser == user)
+        return;
+    qCDebug(lcDownloads) << "another user signed in: their offline likes are dropped";
+    _pendingLikes.clear();
+    _pendingLikesUser.reset();
+    _writePendingLikes();
+    announce(Change::PendingLikes);
+}
+
+void DownloadsProvider::_readPendingLikes()
+{
+    try {
+        const std::optional<QString> text = _store->getString(QString::fromLatin1(pendingLikesKey));
+        if (!text)
+            return;
+        std::optional<PendingLikes> read = PendingLikes::fromJson(text->toUtf8());
+        if (!read)
+            return;
+        _pendingLikes = std::move(*read);
+        _pendingLikesUser = _store->getString(QString::fromLatin1(pendingLikesUserKey));
+    } catch (const KeyValueStore::TypeError&) {
+        return; // a damaged value is overwritten by the next write
+    }
+    announce(Change::PendingLikes);
+    _dropLikesOfOtherUsers();
+}
+
+void DownloadsProvider::_writePendingLikes()
+{
+    // The owner first: a write cut short leaves likes without an owner, which are never replayed.
+    if (_pendingLikesUser)
+        _store->setString(QString::fromLatin1(pendingLikesUserKey), *_pendingLikesUser);
+    else
+        _store->remove(QString::fromLatin1(pendingLikesUserKey));
+    _store->setString(QString::fromLatin1(pendingLikesKey), QString::fromUtf8(_pendingLikes.toJson()));
+}
+
+void DownloadsProvider::startSyncPendingLikes(ApiService* api)
+{
+    syncPendingLikes(api);
+}
+
+QCoro::Task<> DownloadsProvider::syncPendingLikes(ApiService* api)
+{
+    QPointer<DownloadsProvider> self(this);
+    while (_replaying) {
+        auto ended = qCoro(this, &DownloadsProvider::replayEnded);
+        co_await ended;
+        if (!self)
+            co_return;
+    }
+    if (_pendingLikes.isEmpty() || !api)
+        co_return;
+
+    _replaying = true;
+    QPointer<ApiService> service(api);
+    const QList<QString> ids = _pendingLikes.ids();
+    for (const QString& id : ids) {
+        const std::optional<bool> wish = _pendingLikes.wish(id);
+        if (!wish)
+            continue; // removed meanwhile
+        // Only into the account of the user who made them.
+        if (!service || !_signedInUser() || _signedInUser() != _pendingLikesUser)
+            break;
+        const auto item = _items.constFind(id);
+        if (item == _items.cend()) {
+            _pendingLikes.remove(id);
+            continue;
+        }
+        const Track track = item->track;
+        using Answer = ApiService::FavoriteAnswer;
+        QCoro::Task<std::optional<Answer>> first = service->toggleFavoriteAnswer(track);
+        std::optional<Answer> answer = co_await first;
+        if (!self)
+            co_return;
+        // A refusal (an expired session, say) is no confirmation: the wish stays for later.
+        if (!answer || *answer == Answer::Refused || !service)
+            break;
+        if ((*answer == Answer::Liked) != *wish) {
+            QCoro::Task<std::optional<Answer>> second = service->toggleFavoriteAnswer(track);
+            answer = co_await second;
+            if (!self)
+                co_return;
+            if (!answer || *answer == Answer::Refused)
+                break;
+        }
+        // A wish changed while its request ran is sent by a later replay.
+        if (_pendingLikes.wish(id) == wish)
+            _pendingLikes.remove(id);
+    }
+    if (_pendingLikes.isEmpty())
+        _pendingLikesUser.reset();
+    _writePendingLikes();
+    QCoro::Task<> writing = _store->flush();
+    co_await writing;
+    if (!self)
+        co_return;
+    _replaying = false;
+    announce(Change::PendingLikes);
+    emit replayEnded();
+}

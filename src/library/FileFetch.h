@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace FileFetch {
+
+// A fraction of the body received, from 0.0 to 1.0.
+using Progress = std::function<void(double fraction)>;
+
+// Fetches one address into one file with an HTTP client of its own: a plain GET without cookies or
+// extra headers. The body goes to disk chunk by chunk as it arrives and is never held whole in
+// memory. While the body arrives, `onProgress` is offered received / Content-Length (only when the
+// answer has a Content-Length above 0), and 1.0 once the whole body is on disk.
+//
+// The fetch fails when no data moves for `stallTimeout` (before the response begins or in the middle
+// of the body), when the status is not 200 ("HTTP " and the status), when the connection breaks or
+// when the file cannot be written. A failed fetch leaves no file behind. Empty on success, else the
+// reason, which never carries the address.
+QCoro::Task<std::optional<QString>> toFile(QUrl url, QString path, Progress onProgress,
+                                           std::chrono::milliseconds stallTimeout);
+
+} // namespace FileFetch

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ApiService.h"
+#include "DownloadsProvider.h"
+#include "FakeAudioPlayer.h"
+#include "FakeCredentialStore.h"
+#include "KeyValueStore.h"
+#include "PlayerProvider.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <qcorotask.h>
+
+#include <memory>
+
+// The shared objects as the root builds them, with the app data dir (and so the downloads root) in
+// `dataDir`, talking to `base`; service requests give up after one second. A second harness on the same dir
+// is the program started again.
+class LibraryHarness
+{
+public:
+    LibraryHarness(const QString& dataDir, QString base, DownloadsProvider::Options options = quick())
+        : base(std::move(base))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataDir));
+        store = std::make_unique<KeyValueStore>(dataDir + QStringLiteral("/store.sqlite"));
+        player =
+            std::make_unique<PlayerProvider>(store.get(), new FakeAudioPlayer, [this] { return this->base; });
+        api = std::make_unique<ApiService>([this] { return this->base; }, player.get(), store.get(),
+                                           std::make_unique<FakeCredentialStore>(),
+                                           ServiceTimeouts{1000, 1000});
+        downloads = std::make_unique<DownloadsProvider>(store.get(), player.get(), options);
+        QCoro::waitFor(api->ready());
+    }
+
+    ~LibraryHarness()
+    {
+        downloads.reset();
+        api.reset();
+        player.reset();
+        QCoro::waitFor(store->flush());
+    }
+
+    // Downloads stall out after 1.5 s instead of 30 s.
+    static DownloadsProvider::Options quick() { return {std::chrono::milliseconds(1500)}; }
+
+    void init() { QCoro::waitFor(downloads->init()); }
+    void signIn(const QString& name) { player->setLoggedIn(true, name); }
+    void download(const Track& track) { QCoro::waitFor(downloads->download(track, api.get())); }
+    QString root() const { return downloads->root().value_or(QString()); }
+
+    QString base;
+    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<PlayerProvider> player;
+    std::unique_ptr<ApiService> api;
+    std::unique_ptr<DownloadsProvider> downloads;
+};

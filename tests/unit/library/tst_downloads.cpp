@@ -1,0 +1,476 @@
+// The downloads store: downloads into folders, their failures, the scan of the folder and lookups.
+
+#include "DownloadFolder.h"
+#include "HttpFixture.h"
+#include "LibraryHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(HttpFixture::Answer)
+
+namespace {
+
+Track trackOf(const QString& id, const QString& artist = u"Artist"_s, const QString& title = u"Song"_s)
+{
+    return Track(id, title, artist, u"/covers/c.jpg"_s, u"/audio/a.mp3"_s, u"3:35"_s, 215);
+}
+
+HttpFixture::Answer bytes(const QByteArray& body, int status = 200)
+{
+    HttpFixture::Answer answer;
+    answer.status = status;
+    answer.headers = {{"Content-Type", "application/octet-stream"}};
+    answer.body = body;
+    return answer;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Sends the head of an answer and part of its body, then nothing more while the connection stays.
+class StallingServer : public QTcpServer
+{
+public:
+    StallingServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(1000, 'x'));
+            });
+        });
+    }
+    QString baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(serverPort()); }
+};
+
+} // namespace
+
+class TestDownloads : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<HttpFixture> _server;
+    std::unique_ptr<LibraryHarness> _app;
+
+    LibraryHarness& start()
+    {
+        _app = std::make_unique<LibraryHarness>(_dir->path(), _server->baseUrl());
+        _app->init();
+        return *_app;
+    }
+    void scriptTrack(const QByteArray& audio = QByteArray(50'000, 'a'))
+    {
+        _server->script("/audio/a.mp3", bytes(audio));
+        _server->script("/covers/c.jpg", bytes("JPEG"));
+        _server->script("/api/lyrics",
+                        HttpFixture::Answer::json(R"({"found":true,"synced":false,"lines":[]})"));
+    }
+    QStringList folders() const
+    {
+        return QDir(_app->root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // Collects the progress values the download of `id` announces.
+    static void recordProgress(DownloadsProvider& downloads, const QString& id, QList<double>& seen)
+    {
+        QObject::connect(&downloads, &DownloadsProvider::activeChanged, &downloads, [&downloads, id, &seen] {
+            for (const DownloadTask& task : downloads.active()) {
+                if (task.track.id() == id)
+                    seen.append(task.progress);
+            }
+        });
+    }
+
+private slots:
+    void init()
+    {
+        _dir = std::make_unique<QTemporaryDir>();
+        _server = std::make_unique<HttpFixture>();
+    }
+    void cleanup()
+    {
+        _app.reset();
+        _server.reset();
+        _dir.reset();
+    }
+
+    void downloadKeepsAudioCoverLyricsAndMeta()
+    {
+        LibraryHarness& app = start();
+        const QByteArray audio(300'000, 'a');
+        scriptTrack(audio);
+        const Track track(u"ab:12"_s, u"Песня"_s, u"Артист"_s, u"/covers/c.jpg"_s, u"/audio/a.mp3"_s,
+                          u"3:35"_s, 215);
+
+        app.download(track);
+
+        QCOMPARE(folders(), QStringList{u"ab_12"_s});
+        const QString folder = app.root() + u"/ab_12"_s;
+        QCOMPARE(readFile(folder + u"/audio.mp3"_s), audio);
+        QCOMPARE(readFile(folder + u"/cover.jpg"_s), QByteArray("JPEG"));
+        const QByteArray meta = readFile(folder + u"/meta.json"_s);
+        const QRegularExpression shape(
+            uR"(^\{"track":(\{.*\}),"audio":"audio\.mp3","cover":"cover\.jpg","lyrics":\{"found":true,"lines":\[\],"synced":false\},"saved_at":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}"\}$)"_s);
+        const auto match = shape.match(QString::fromUtf8(meta));
+        QVERIFY2(match.hasMatch(), meta.constData());
+        QCOMPARE(match.captured(1).toUtf8(), track.toJson().toJson());
+
+        QCOMPARE(app.downloads->localAudioPath(u"ab:12"_s), folder + u"/audio.mp3"_s);
+        QCOMPARE(app.downloads->localCoverPath(u"ab:12"_s), folder + u"/cover.jpg"_s);
+        QCOMPARE(app.downloads->lyricsFor(u"ab:12"_s)->value("found"_L1), QJsonValue(true));
+        QVERIFY(app.downloads->active().isEmpty());
+        QVERIFY(!app.downloads->lastError());
+
+        // The request for the audio goes without cookie; lyrics are asked by artist and title.
+        const auto requests = _server->requests();
+        QVERIFY(std::any_of(requests.cbegin(), requests.cend(), [](const HttpFixture::Request& r) {
+            return r.target ==
+                   "/api/"
+                   "lyrics?artist=%D0%90%D1%80%D1%82%D0%B8%D1%81%D1%82&track=%D0%9F%D0%B5%D1%81%D0%BD%D1%8F";
+        }));
+        for (const auto& request : requests)
+            QVERIFY(request.header("Cookie").isEmpty());
+
+        // The next start finds it again.
+        _app.reset();
+        LibraryHarness& again = start();
+        QCOMPARE(again.downloads->items().size(), 1);
+        QCOMPARE(again.downloads->items().first().track.title(), u"Песня"_s);
+        QCOMPARE(again.downloads->localCoverPath(u"ab:12"_s), folder + u"/cover.jpg"_s);
+    }
+
+    void progressIsAnnouncedAboutOncePerPercent_data()
+    {
+        QTest::addColumn<bool>("withLength");
+        QTest::newRow("with Content-Length") << true;
+        QTest::newRow("without Content-Length") << false;
+    }
+    void progressIsAnnouncedAboutOncePerPercent()
+    {
+        QFETCH(bool, withLength);
+        LibraryHarness& app = start();
+        scriptTrack();
+        HttpFixture::Answer audio = bytes(QByteArray(3'000'000, 'a'));
+        audio.closeDelimited = !withLength;
+        _server->script("/audio/a.mp3", audio);
+        QList<double> seen;
+        recordProgress(*app.downloads, u"t1"_s, seen);
+
+        app.download(trackOf(u"t1"_s));
+
+        QVERIFY(app.downloads->isDownloaded(u"t1"_s));
+        QCOMPARE(seen.first(), 0.0);
+        QCOMPARE(seen.last(), 1.0);
+        if (withLength) {
+            QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+            QVERIFY2(seen.size() <= 102, qPrintable(QString::number(seen.size())));
+            for (qsizetype i = 1; i + 1 < seen.size(); ++i)
+                QVERIFY(seen[i] - seen[i - 1] >= 0.01);
+        } else {
+            QCOMPARE(seen, (QList<double>{0.0, 1.0}));
+        }
+    }
+
+    void failedAudioLeavesNothing_data()
+    {
+        QTest::addColumn<HttpFixture::Answer>("audio");
+        HttpFixture::Answer dropped;
+        dropped.drop = true;
+        HttpFixture::Answer late = bytes("late");
+        late.delayMs = 4000;
+        QTest::newRow("404") << bytes("missing", 404);
+        QTest::newRow("500") << bytes("", 500);
+        QTest::newRow("connection dropped") << dropped;
+        QTest::newRow("no answer before the stall limit") << late;
+    }
+    void failedAudioLeavesNothing()
+    {
+        QFETCH(HttpFixture::Answer, audio);
+        LibraryHarness& app = start();
+        scriptTrack();
+        _server->script("/audio/a.mp3", audio);
+
+        app.download(trackOf(u"t1"_s, u"A"_s, u"Ночь"_s));
+
+        QCOMPARE(app.downloads->lastError(), u"Не удалось скачать «Ночь»"_s);
+        QVERIFY(folders().isEmpty());
+        QVERIFY(app.downloads->active().isEmpty());
+        QVERIFY(!app.downloads->isDownloaded(u"t1"_s));
+    }
+
+    void stalledBodyFails()
+    {
+        StallingServer stalling;
+        LibraryHarness& app = start();
+        app.base = stalling.baseUrl();
+
+        app.download(trackOf(u"t1"_s)); // without the stall limit this never ends
+
+        QCOMPARE(app.downloads->lastError(), u"Не удалось скачать «Song»"_s);
+        QVERIFY(folders().isEmpty());
+    }
+
+    void coverAndLyricsNeverFailADownload_data()
+    {
+        QTest::addColumn<HttpFixture::Answer>("cover");
+        QTest::addColumn<HttpFixture::Answer>("lyrics");
+        QTest::addColumn<bool>("keepsCover");
+        QTest::addColumn<bool>("keepsLyrics");
+        HttpFixture::Answer dropped;
+        dropped.drop = true;
+        QTest::newRow("cover 404") << bytes("", 404) << HttpFixture::Answer::json(R"({"found":true})")
+                                   << false << true;
+        QTest::newRow("cover dropped, lyrics not found")
+            << dropped << HttpFixture::Answer::json(R"({"found":false})") << false << false;
+        QTest::newRow("lyrics not JSON") << bytes("JPEG") << bytes("<html>", 502) << true << false;
+        QTest::newRow("lyrics found not true")
+            << bytes("JPEG") << HttpFixture::Answer::json(R"({"found":1})") << true << false;
+    }
+    void coverAndLyricsNeverFailADownload()
+    {
+        QFETCH(HttpFixture::Answer, cover);
+        QFETCH(HttpFixture::Answer, lyrics);
+        QFETCH(bool, keepsCover);
+        QFETCH(bool, keepsLyrics);
+        LibraryHarness& app = start();
+        scriptTrack();
+        _server->script("/covers/c.jpg", cover);
+        _server->script("/api/lyrics", lyrics);
+
+        app.download(trackOf(u"t1"_s));
+
+        QVERIFY(app.downloads->isDownloaded(u"t1"_s));
+        const QString folder = app.root() + u"/t1"_s;
+        QCOMPARE(QFileInfo::exists(folder + u"/cover.jpg"_s), keepsCover);
+        QCOMPARE(app.downloads->localCoverPath(u"t1"_s).isEmpty(), !keepsCover);
+        QCOMPARE(app.downloads->lyricsFor(u"t1"_s).has_value(), keepsLyrics);
+        const QJsonObject meta = QJsonDocument::fromJson(readFile(folder + u"/meta.json"_s)).object();
+        QCOMPARE(meta.value("cover"_L1).isNull(), !keepsCover);
+        QCOMPARE(meta.value("lyrics"_L1).isNull(), !keepsLyrics);
+    }
+
+    void coverAndStreamAddresses_data()
+    {
+        QTest::addColumn<Track>("track");
+        QTest::addColumn<QByteArray>("audioTarget");
+        QTest::addColumn<QByteArray>("coverTarget");
+        QTest::newRow("outside addresses")
+            << Track(u"x"_s, u"Ты & я"_s, u"A B"_s, u"https://img/x.jpg?a=1"_s, u"https://cdn/a b.mp3"_s,
+                     std::nullopt, 10)
+            << QByteArray("/api/proxy?url=https%3A%2F%2Fcdn%2Fa%20b.mp3")
+            << QByteArray(
+                   "/api/cover?size=1000&artist=A+B&title=%D0%A2%D1%8B+%26+%D1%8F&url=https%3A%2F%2Fimg%"
+                   "2Fx.jpg%3Fa%3D1");
+        QTest::newRow("no cover") << Track(u"y"_s, u"T"_s, u"A"_s, std::nullopt, u"/s/y"_s, std::nullopt, 10)
+                                  << QByteArray("/s/y")
+                                  << QByteArray("/api/cover?size=1000&artist=A&title=T");
+        QTest::newRow("cover text not an address")
+            << Track(u"z"_s, u"T"_s, u"A"_s, u"art"_s, u"/s/z"_s, std::nullopt, 10) << QByteArray("/s/z")
+            << QByteArray("/api/cover?size=1000&artist=A&title=T");
+    }
+    void coverAndStreamAddresses()
+    {
+        QFETCH(Track, track);
+        QFETCH(QByteArray, audioTarget);
+        QFETCH(QByteArray, coverTarget);
+        LibraryHarness& app = start();
+        _server->setDefaultAnswer(bytes("x"));
+
+        app.download(track);
+
+        QList<QByteArray> targets;
+        for (const auto& request : _server->requests())
+            targets.append(request.target);
+        QCOMPARE(targets.value(0), audioTarget);
+        QCOMPARE(targets.value(1), coverTarget);
+    }
+
+    void refusedDownloads()
+    {
+        // Before init there is no root: nothing happens.
+        _app = std::make_unique<LibraryHarness>(_dir->path(), _server->baseUrl());
+        scriptTrack();
+        _app->download(trackOf(u"t1"_s));
+        QVERIFY(!_app->downloads->isDownloaded(u"t1"_s));
+        QVERIFY(_server->requests().isEmpty());
+
+        // A track without an id would have the root itself as its folder.
+        _app->init();
+        writeFile(_app->root() + u"/other/meta.json"_s, "{}");
+        _app->download(trackOf(QString()));
+        QVERIFY(_server->requests().isEmpty());
+        QVERIFY(QFileInfo::exists(_app->root() + u"/other/meta.json"_s));
+        QVERIFY(!_app->downloads->lastError());
+    }
+
+    void collidingIdsGetTheirOwnFolders()
+    {
+        LibraryHarness& app = start();
+        scriptTrack();
+        // A damaged folder already has the name: it is left alone.
+        writeFile(app.root() + u"/a_b/meta.json"_s, "damaged");
+
+        app.download(trackOf(u"a:b"_s, u"one"_s));
+        app.download(trackOf(u"a_b"_s, u"two"_s));
+        app.download(trackOf(u"a.b"_s, u"three"_s));
+
+        QCOMPARE(folders(), (QStringList{u"a_b"_s, u"a_b-2"_s, u"a_b-3"_s, u"a_b-4"_s}));
+        QCOMPARE(readFile(app.root() + u"/a_b/meta.json"_s), QByteArray("damaged"));
+        QCOMPARE(app.downloads->items().size(), 3);
+
+        QCoro::waitFor(app.downloads->remove(u"a_b"_s));
+        QCOMPARE(folders(), (QStringList{u"a_b"_s, u"a_b-2"_s, u"a_b-4"_s}));
+        QCoro::waitFor(app.downloads->scan());
+        QCOMPARE(app.downloads->localAudioPath(u"a:b"_s), app.root() + u"/a_b-2/audio.mp3"_s);
+        QCOMPARE(app.downloads->localAudioPath(u"a.b"_s), app.root() + u"/a_b-4/audio.mp3"_s);
+        QVERIFY(!app.downloads->isDownloaded(u"a_b"_s));
+    }
+
+    void concurrentDownloadsAndRepeatedRequests()
+    {
+        LibraryHarness& app = start();
+        scriptTrack();
+        HttpFixture::Answer slow = bytes(QByteArray(1000, 's'));
+        slow.delayMs = 300;
+        _server->script("/audio/slow.mp3", slow);
+        const Track first(u"1"_s, u"One"_s, u"A"_s, std::nullopt, u"/audio/slow.mp3"_s, std::nullopt, 1);
+        const Track second(u"2"_s, u"Two"_s, u"B"_s, std::nullopt, u"/audio/a.mp3"_s, std::nullopt, 1);
+
+        QCoro::Task<> a = app.downloads->download(first, app.api.get());
+        QCoro::Task<> again = app.downloads->download(first, app.api.get());
+        QCoro::Task<> b = app.downloads->download(second, app.api.get());
+        QCOMPARE(app.downloads->active().size(), 2);
+        QCOMPARE(app.downloads->active().first().track.id(), u"1"_s);
+        QCoro::waitFor(std::move(a));
+        QCoro::waitFor(std::move(again));
+        QCoro::waitFor(std::move(b));
+
+        QVERIFY(app.downloads->isDownloaded(u"1"_s) && app.downloads->isDownloaded(u"2"_s));
+        const auto requests = _server->requests();
+        QCOMPARE(std::count_if(requests.cbegin(), requests.cend(),
+                               [](const HttpFixture::Request& r) { return r.path() == "/audio/slow.mp3"; }),
+                 1);
+    }
+
+    void scanSkipsDamagedFolders_data()
+    {
+        QTest::addColumn<QByteArray>("meta");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("audio"); // the audio file found, empty when the folder is skipped
+        const QByteArray track = R"({"id":"t","title":"T","artist":"A","url":"/a"})";
+        QTest::newRow("no audio member")
+            << R"({"track":)" + track + "}" << QStringList{u"audio.mp3"_s} << u"audio.mp3"_s;
+        QTest::newRow("audio null") << R"({"track":)" + track + R"(,"audio":null})"
+                                    << QStringList{u"audio.mp3"_s} << u"audio.mp3"_s;
+        QTest::newRow("other audio name")
+            << R"({"track":)" + track + R"(,"audio":"x.ogg"})" << QStringList{u"x.ogg"_s} << u"x.ogg"_s;
+        QTest::newRow("audio file missing")
+            << R"({"track":)" + track + R"(,"audio":"audio.mp3"})" << QStringList{} << QString();
+        QTest::newRow("meta not JSON")
+            << QByteArray("{\"track\":") << QStringList{u"audio.mp3"_s} << QString();
+        QTest::newRow("no track") << QByteArray(R"({"audio":"audio.mp3"})") << QStringList{u"audio.mp3"_s}
+                                  << QString();
+        QTest::newRow("track with a wrong member type")
+            << QByteArray(R"({"track":{"id":"t","title":5}})") << QStringList{u"audio.mp3"_s} << QString();
+        QTest::newRow("empty id") << QByteArray(R"({"track":{"id":"","title":"T"}})")
+                                  << QStringList{u"audio.mp3"_s} << QString();
+        QTest::newRow("audio outside the folder")
+            << R"({"track":)" + track + R"(,"audio":"../other/audio.mp3"})" << QStringList{u"audio.mp3"_s}
+            << QString();
+        QTest::newRow("audio is the folder")
+            << R"({"track":)" + track + R"(,"audio":"."})" << QStringList{u"audio.mp3"_s} << QString();
+        QTest::newRow("cover outside the folder") << R"({"track":)" + track + R"(,"cover":"/etc/hostname"})"
+                                                  << QStringList{u"audio.mp3"_s} << QString();
+    }
+    void scanSkipsDamagedFolders()
+    {
+        QFETCH(QByteArray, meta);
+        QFETCH(QStringList, files);
+        QFETCH(QString, audio);
+        LibraryHarness& app = start();
+        const QString folder = app.root() + u"/f"_s;
+        writeFile(folder + u"/meta.json"_s, meta);
+        for (const QString& file : files)
+            writeFile(folder + u'/' + file, "audio");
+        writeFile(app.root() + u"/other/audio.mp3"_s, "other");
+
+        QCoro::waitFor(app.downloads->scan());
+
+        QCOMPARE(app.downloads->localAudioPath(u"t"_s).value_or(QString()),
+                 audio.isEmpty() ? QString() : folder + u'/' + audio);
+        QVERIFY(QFileInfo::exists(folder + u"/meta.json"_s)); // a damaged folder stays on disk
+    }
+
+    void itemsAreSortedByCharacterCodes()
+    {
+        LibraryHarness& app = start();
+        scriptTrack();
+        for (const auto& [id, artist] :
+             {std::pair(u"1"_s, u"b"_s), std::pair(u"2"_s, u"A"_s), std::pair(u"3"_s, u"a"_s),
+              std::pair(u"4"_s, u"Ё"_s), std::pair(u"5"_s, u"\U0001F600"_s), std::pair(u"6"_s, u"\uFF21"_s)})
+            app.download(trackOf(id, artist));
+
+        QStringList artists;
+        for (const DownloadedTrack& item : app.downloads->items())
+            artists.append(item.track.artist());
+        // By code point: U+FF21 comes before U+1F600, although its UTF-16 unit is larger.
+        QCOMPARE(artists, (QStringList{u"A"_s, u"a"_s, u"b"_s, u"Ё"_s, u"\uFF21"_s, u"\U0001F600"_s}));
+    }
+
+    void downloadWinsOverTheDevice()
+    {
+        LibraryHarness& app = start();
+        scriptTrack();
+        app.download(trackOf(u"t1"_s));
+        app.downloads->registerDevice({{u"t1"_s, u"/music/t1.mp3"_s}, {u"dev2"_s, u"/music/2.mp3"_s}});
+
+        QCOMPARE(app.downloads->localAudioPath(u"t1"_s), app.root() + u"/t1/audio.mp3"_s);
+        QCOMPARE(app.downloads->localAudioPath(u"dev2"_s), u"/music/2.mp3"_s);
+        QCOMPARE(app.downloads->localAudioPath(u"none"_s), std::nullopt);
+        app.downloads->registerDevice({});
+        QCOMPARE(app.downloads->localAudioPath(u"dev2"_s), std::nullopt);
+    }
+
+    void removeDeletesOnlyItsFolder()
+    {
+        LibraryHarness& app = start();
+        scriptTrack();
+        app.download(trackOf(u"t1"_s));
+        app.download(trackOf(u"t2"_s));
+        QSignalSpy changes(app.downloads.get(), &DownloadsProvider::changed);
+
+        QCoro::waitFor(app.downloads->remove(u"t1"_s));
+        QCoro::waitFor(app.downloads->remove(u"unknown"_s));
+
+        QCOMPARE(folders(), QStringList{u"t2"_s});
+        QVERIFY(!app.downloads->isDownloaded(u"t1"_s));
+        QVERIFY(changes.count() >= 1);
+        QVERIFY(QFileInfo::exists(app.root()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownloads)
+#include "tst_downloads.moc"
