@@ -1,9 +1,11 @@
 // The downloads store: downloads into folders, their failures, the scan of the folder and lookups.
 
 #include "DownloadFolder.h"
+#include "DownloadsModel.h"
 #include "HttpFixture.h"
 #include "LibraryHarness.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -469,6 +471,34 @@ private slots:
         QVERIFY(!app.downloads->isDownloaded(u"t1"_s));
         QVERIFY(changes.count() >= 1);
         QVERIFY(QFileInfo::exists(app.root()));
+    }
+
+    void modelFollowsTheStore()
+    {
+        LibraryHarness& app = start();
+        scriptTrack();
+        DownloadsModel model(app.downloads.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        app.download(trackOf(u"t1"_s, u"b"_s));
+        app.download(trackOf(u"t2"_s, u"A"_s));
+
+        QCOMPARE(model.count(), 2);
+        const auto trackAt = [&model](int row) {
+            return model.data(model.index(row), DownloadsModel::TrackRole).value<Track>();
+        };
+        QCOMPARE(trackAt(0).id(), u"t2"_s);
+        QCOMPARE(model.data(model.index(1), DownloadsModel::CoverPathRole).toString(),
+                 app.root() + u"/t1/cover.jpg"_s);
+
+        app.signIn(u"ann"_s);
+        QSignalSpy rowsChanged(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t1"_s), true));
+        QCOMPARE(rowsChanged.count(), 1);
+        QVERIFY(model.data(model.index(1), DownloadsModel::HasPendingLikeRole).toBool());
+
+        QCoro::waitFor(app.downloads->remove(u"t2"_s));
+        QCOMPARE(model.count(), 1);
+        QCOMPARE(trackAt(0).id(), u"t1"_s);
     }
 };
 

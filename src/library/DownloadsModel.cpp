@@ -1,0 +1,67 @@
+#include "DownloadsModel.h"
+
+#include "DownloadsProvider.h"
+#include "QmlRootInstance.h"
+
+DownloadsModel::DownloadsModel(QObject* parent)
+    : DownloadsModel(QmlRootInstance<DownloadsProvider>::instance, parent)
+{
+}
+
+DownloadsModel::DownloadsModel(DownloadsProvider* downloads, QObject* parent)
+    : QAbstractListModel(parent), _downloads(downloads)
+{
+    if (!_downloads)
+        return;
+    connect(_downloads, &DownloadsProvider::itemsChanged, this, &DownloadsModel::reload);
+    connect(_downloads, &DownloadsProvider::pendingLikesChanged, this, [this] {
+        if (!_rows.isEmpty())
+            emit dataChanged(index(0), index(int(_rows.size()) - 1), {HasPendingLikeRole});
+    });
+    _rows = _downloads->items();
+}
+
+void DownloadsModel::reload()
+{
+    const qsizetype before = _rows.size();
+    beginResetModel();
+    _rows = _downloads->items();
+    endResetModel();
+    if (_rows.size() != before)
+        emit countChanged();
+}
+
+int DownloadsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant DownloadsModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const DownloadedTrack& row = _rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.track.title();
+    case TrackRole:
+        return QVariant::fromValue(row.track);
+    case AudioPathRole:
+        return row.audioPath;
+    case CoverPathRole:
+        return row.coverPath.value_or(QString());
+    case HasLyricsRole:
+        return row.lyrics.has_value();
+    case HasPendingLikeRole:
+        return _downloads && _downloads->hasPendingLike(row.track.id());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> DownloadsModel::roleNames() const
+{
+    return {{Qt::DisplayRole, "display"}, {TrackRole, "track"},
+            {AudioPathRole, "audioPath"}, {CoverPathRole, "coverPath"},
+            {HasLyricsRole, "hasLyrics"}, {HasPendingLikeRole, "hasPendingLike"}};
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "DownloadedTrack.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class DownloadsProvider;
+
+// The finished downloads as a list for the downloads screen, in the store's order (by artist),
+// rebuilt when the store's downloads change; a row's pending-like flag follows the offline queue.
+class DownloadsModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        TrackRole = Qt::UserRole + 1,
+        AudioPathRole,
+        CoverPathRole,
+        HasLyricsRole,
+        HasPendingLikeRole
+    };
+    Q_ENUM(Role)
+
+    // The root's store, for a model that QML creates.
+    explicit DownloadsModel(QObject* parent = nullptr);
+    explicit DownloadsModel(DownloadsProvider* downloads, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    int count() const { return int(_rows.size()); }
+
+signals:
+    void countChanged();
+
+private:
+    void reload();
+
+    QPointer<DownloadsProvider> _downloads;
+    QList<DownloadedTrack> _rows;
+};
