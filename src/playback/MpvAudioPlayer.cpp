@@ -68,9 +68,12 @@ MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
         qFatal("libmpv could not be initialised");
 
     const std::pair<Observed, const char*> observed[] = {
-        {Observed::TimePos, "time-pos"},         {Observed::Duration, "duration"},
-        {Observed::Pause, "pause"},              {Observed::PausedForCache, "paused-for-cache"},
-        {Observed::EofReached, "eof-reached"},   {Observed::IdleActive, "idle-active"},
+        {Observed::TimePos, "time-pos"},
+        {Observed::Duration, "duration"},
+        {Observed::Pause, "pause"},
+        {Observed::PausedForCache, "paused-for-cache"},
+        {Observed::EofReached, "eof-reached"},
+        {Observed::IdleActive, "idle-active"},
     };
     for (const auto& [id, name] : observed)
         mpv_observe_property(_mpv, quint64(id), name, MPV_FORMAT_NODE);
@@ -308,12 +311,13 @@ void MpvAudioPlayer::handleEndFile(qint64 entryId, int reason, int error)
         return;
     }
     // A stream whose connection drops ends like a complete one, only too early.
-    if (reason == MPV_END_FILE_REASON_EOF && _durationMs && _positionMs + earlyEndToleranceMs < *_durationMs &&
-        _sourceOfEntry.contains(entryId)) {
+    if (reason == MPV_END_FILE_REASON_EOF && _durationMs &&
+        _positionMs + earlyEndToleranceMs < *_durationMs && _sourceOfEntry.contains(entryId)) {
         emit playbackError(u"the stream ended at %1 ms of %2 ms"_s.arg(_positionMs).arg(*_durationMs));
         return;
     }
-    if (_awaitedEntry == entryId && (reason == MPV_END_FILE_REASON_STOP || reason == MPV_END_FILE_REASON_QUIT))
+    if (_awaitedEntry == entryId &&
+        (reason == MPV_END_FILE_REASON_STOP || reason == MPV_END_FILE_REASON_QUIT))
         settlePendingLoad(u"stopped before it opened"_s);
 }
 
@@ -328,7 +332,8 @@ void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
         }
         break;
     case Observed::Duration:
-        _durationMs = value.isValid() ? std::optional<qint64>(std::llround(value.toDouble() * 1000.0)) : std::nullopt;
+        _durationMs =
+            value.isValid() ? std::optional<qint64>(std::llround(value.toDouble() * 1000.0)) : std::nullopt;
         emit durationChanged(_durationMs);
         break;
     case Observed::Pause:

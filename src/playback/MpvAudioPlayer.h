@@ -73,13 +73,13 @@ private:
     LoopMode _loop = LoopMode::Off;
     std::optional<int> _current;
 
-    std::optional<qint64> _openingEntry;  // started, not loaded yet
-    std::optional<qint64> _awaitedEntry;  // the entry a load() waits for
-    std::optional<QPromise<QString>> _loadOutcome; // empty text: the entry opened, else why not
+    std::optional<qint64> _openingEntry;                  // started, not loaded yet
+    std::optional<qint64> _awaitedEntry;                  // the entry a load() waits for
+    std::optional<QPromise<QString>> _loadOutcome;        // empty text: the entry opened, else why not
     std::optional<std::pair<qint64, qint64>> _seekOnLoad; // entry, position in ms
-    bool _halted = false;                 // the initial item failed: mpv must not move on by itself
+    bool _halted = false; // the initial item failed: mpv must not move on by itself
 
-    qint64 _positionMs = 0;               // of the item that plays
+    qint64 _positionMs = 0; // of the item that plays
     std::optional<qint64> _durationMs;
     bool _paused = true;
     bool _pausedForCache = false;
