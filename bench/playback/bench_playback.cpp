@@ -55,13 +55,20 @@ Track benchTrack(const QString& url)
     return Track(u"bench"_s, u"Bench tone"_s, u"Sonvira"_s, std::nullopt, url, std::nullopt, 60);
 }
 
-// Runs the event loop until `done` holds or the time runs out.
+// Runs the event loop until `done` holds or the time runs out. It sleeps between its checks, so
+// it adds next to nothing to the CPU time measured.
 template <typename Done> bool runUntil(Done done, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(100);
+    if (!done())
+        loop.exec();
     return done();
 }
 
@@ -130,11 +137,13 @@ void itemBoundaries(const QTemporaryDir& dir)
     clock.start();
     player.play();
     runUntil([&] { return finished; }, 60000);
-    std::printf("gapless list of %d x %d ms: played in %lld ms (%lld ms over the sum, start-up included)\n",
+    // Completion comes when the last item is handed to the audio output, a moment before it is heard.
+    std::printf("gapless list of %d x %d ms: completed %lld ms after play (%+lld ms against the sum)\n",
                 items, itemMs, clock.elapsed(), clock.elapsed() - items * itemMs);
+    // From one item's start to the next one's: a gap at a boundary would make an item last longer.
     for (qsizetype i = 1; i < starts.size(); ++i)
-        std::printf("  boundary %lld: %lld ms after the one before (%+lld ms)\n", qint64(i + 1),
-                    starts[i] - starts[i - 1], starts[i] - starts[i - 1] - itemMs);
+        std::printf("  item %lld lasted %lld ms (%+lld ms)\n", qint64(i + 1), starts[i] - starts[i - 1],
+                    starts[i] - starts[i - 1] - itemMs);
 }
 
 void timeToFirstPosition(const QTemporaryDir& dir)
@@ -153,14 +162,16 @@ void timeToFirstPosition(const QTemporaryDir& dir)
     player.setLoggedIn(true, u"bench"_s);
     QList<qint64> times;
     for (int run = 0; run < 5; ++run) {
-        bool reported = false;
+        qint64 firstReportMs = -1;
         QElapsedTimer clock;
-        const auto connection =
-            QObject::connect(audio, &AudioPlayer::positionChanged, [&](qint64) { reported = true; });
+        const auto connection = QObject::connect(audio, &AudioPlayer::positionChanged, [&](qint64) {
+            if (firstReportMs < 0)
+                firstReportMs = clock.elapsed();
+        });
         clock.start();
         player.playList({benchTrack(u"/ok.wav"_s)}, 0);
-        runUntil([&] { return reported; }, 10000);
-        times.append(reported ? clock.elapsed() : -1);
+        runUntil([&] { return firstReportMs >= 0; }, 10000);
+        times.append(firstReportMs);
         QObject::disconnect(connection);
     }
     std::sort(times.begin(), times.end());
