@@ -16,9 +16,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// How much shorter than its length an item may end without counting as cut off: the audio
-// output still holds a moment of it when mpv moves on.
-constexpr qint64 earlyEndToleranceMs = 1500;
+// How much shorter than its length an item may end without counting as cut off: the audio output
+// still holds a moment of it when mpv moves on, and the length of some streams is an estimate.
+bool endsTooEarly(qint64 positionMs, qint64 durationMs)
+{
+    return positionMs + std::max<qint64>(1500, durationMs / 10) < durationMs;
+}
 
 QString locationFor(const AudioSource& source)
 {
@@ -273,6 +276,7 @@ void MpvAudioPlayer::handleStartFile(qint64 entryId)
     _openingEntry = entryId;
     _positionMs = 0;
     _durationMs.reset();
+    _cutOffReported = false;
     const auto source = _sourceOfEntry.constFind(entryId);
     // After a failed load mpv may start the next entry before it is stopped: that is not a move.
     if (source == _sourceOfEntry.cend() || _halted || _current == *source)
@@ -310,10 +314,8 @@ void MpvAudioPlayer::handleEndFile(qint64 entryId, int reason, int error)
         }
         return;
     }
-    // A stream whose connection drops ends like a complete one, only too early.
-    if (reason == MPV_END_FILE_REASON_EOF && _durationMs &&
-        _positionMs + earlyEndToleranceMs < *_durationMs && _sourceOfEntry.contains(entryId)) {
-        emit playbackError(u"the stream ended at %1 ms of %2 ms"_s.arg(_positionMs).arg(*_durationMs));
+    if (reason == MPV_END_FILE_REASON_EOF && _sourceOfEntry.contains(entryId)) {
+        reportIfCutOff();
         return;
     }
     if (_awaitedEntry == entryId &&
@@ -344,11 +346,22 @@ void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
         break;
     case Observed::EofReached:
         _eofReached = value.toBool();
+        if (_eofReached)
+            reportIfCutOff(); // the last item stays open at its end instead of ending
         break;
     case Observed::IdleActive:
         _idle = value.toBool();
         break;
     }
+}
+
+void MpvAudioPlayer::reportIfCutOff()
+{
+    // A stream whose connection drops ends like a complete one, only too early.
+    if (_cutOffReported || !_durationMs || !endsTooEarly(_positionMs, *_durationMs))
+        return;
+    _cutOffReported = true;
+    emit playbackError(u"the stream ended at %1 ms of %2 ms"_s.arg(_positionMs).arg(*_durationMs));
 }
 
 void MpvAudioPlayer::publishState()

@@ -51,6 +51,7 @@ private:
     void handleFileLoaded();
     void handleEndFile(qint64 entryId, int reason, int error);
     void handleProperty(Observed which, const QVariant& value);
+    void reportIfCutOff();
     void publishState();
 
     int command(const QVariantList& args);
@@ -81,6 +82,7 @@ private:
 
     qint64 _positionMs = 0; // of the item that plays
     std::optional<qint64> _durationMs;
+    bool _cutOffReported = false;
     bool _paused = true;
     bool _pausedForCache = false;
     bool _eofReached = false;

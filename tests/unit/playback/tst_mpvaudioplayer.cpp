@@ -256,20 +256,32 @@ private slots:
         QVERIFY(!QCoro::waitFor(loadError(player, {stream(server.url("/missing"))}, 0)).isEmpty());
 
         QSignalSpy states(&player, &AudioPlayer::stateChanged);
+        QSignalSpy errors(&player, &AudioPlayer::playbackError);
         QCoro::waitFor(player.load({stream(server.url("/ok.wav"))}, 0));
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(completed(states), waitMs);
+        QVERIFY(errors.isEmpty());
     }
 
+    void aConnectionDroppedMidStreamIsAPlaybackError_data()
+    {
+        QTest::addColumn<bool>("last");
+        QTest::newRow("another item follows") << false;
+        QTest::newRow("the last item") << true;
+    }
     void aConnectionDroppedMidStreamIsAPlaybackError()
     {
+        QFETCH(bool, last);
         QFile wav(file(longItem).location);
         QVERIFY(wav.open(QIODevice::ReadOnly));
         WavHttpServer server(wav.readAll());
         MpvAudioPlayer player;
         QSignalSpy errors(&player, &AudioPlayer::playbackError);
         QSignalSpy states(&player, &AudioPlayer::stateChanged);
-        QCoro::waitFor(player.load({stream(server.url("/drop.wav")), file(1)}, 0));
+        QList<AudioSource> sources{stream(server.url("/drop.wav"))};
+        if (!last)
+            sources.append(file(1));
+        QCoro::waitFor(player.load(sources, 0));
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(completed(states), waitMs);
         QCOMPARE(errors.size(), 1);
