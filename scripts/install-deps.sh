@@ -14,6 +14,7 @@ packages=(
   qml6-module-qtqml-models qml6-module-qtquick-dialogs
   # libraries
   qcoro-qt6-dev libmpv-dev libsqlite3-dev libcpp-httplib-dev libsodium-dev libssl-dev
+  nlohmann-json3-dev zlib1g-dev
   qtkeychain-qt6-dev
   # fonts and icons
   fonts-inter fonts-material-design-icons-iconfont

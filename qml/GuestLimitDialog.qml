@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonvira.Appearance
+
+// Asks a guest to sign in after the 10-second limit stopped a track.
+Popup {
+    id: root
+
+    signal signInRequested()
+
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(parent ? parent.width - 48 : 320, 340)
+    modal: true
+    dim: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 24
+
+    background: Rectangle {
+        color: ThemeProvider.surface
+        radius: 20
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Text {
+            Layout.fillWidth: true
+            text: "Войдите для полного доступа"
+            color: ThemeProvider.text
+            font.pixelSize: 17
+            font.weight: 800
+            wrapMode: Text.Wrap
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Гостевое прослушивание ограничено 10 секундами на трек.\nЗарегистрируйтесь, чтобы слушать без ограничений."
+            color: ThemeProvider.textMute
+            font.pixelSize: 14
+            lineHeight: 1.4
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            Layout.topMargin: 8
+            spacing: 4
+
+            Button {
+                flat: true
+                text: "Позже"
+                palette.buttonText: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.4)
+                background: Item {}
+                onClicked: root.close()
+            }
+            Button {
+                flat: true
+                text: "Войти"
+                font.weight: 700
+                palette.buttonText: ThemeProvider.accent
+                background: Item {}
+                onClicked: {
+                    root.close()
+                    root.signInRequested()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import Sonvira.Appearance
+
+// A floating notice at the bottom of the window for 3 seconds; a new one replaces it at once.
+Rectangle {
+    id: root
+
+    function show(message) {
+        label.text = message
+        visible = true
+        hideTimer.restart()
+    }
+
+    visible: false
+    z: 1000
+    anchors.horizontalCenter: parent.horizontalCenter
+    anchors.bottom: parent.bottom
+    anchors.bottomMargin: 24
+    width: Math.min(parent.width - 32, label.implicitWidth + 32)
+    height: label.implicitHeight + 28
+    radius: 12
+    color: ThemeProvider.surface3
+
+    Text {
+        id: label
+        anchors.fill: parent
+        anchors.margins: 14
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        color: ThemeProvider.text
+        font.pixelSize: 14
+        wrapMode: Text.Wrap
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 3000
+        onTriggered: root.visible = false
+    }
+}

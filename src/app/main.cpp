@@ -1,0 +1,41 @@
+#include "DeepLink.h"
+#include "KeyValueStore.h"
+#include "SingleInstance.h"
+#include "SonviraApp.h"
+#include "UrlSchemeRegistration.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Sonvira_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Sonvira_AppearancePlugin)
+Q_IMPORT_QML_PLUGIN(Sonvira_AppPlugin)
+Q_IMPORT_QML_PLUGIN(SonviraPlugin)
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Sonvira"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("sonvira"));
+    QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    const auto launchLink = DeepLink::lastLaunchLink(QGuiApplication::arguments());
+
+    SingleInstance instance;
+    if (!instance.start(launchLink.value_or(QString())))
+        return 0; // the running program took the link
+
+    UrlSchemeRegistration::registerWindowsProtocol(QGuiApplication::applicationFilePath());
+#ifdef Q_OS_LINUX
+    UrlSchemeRegistration::registerDesktopHandler(QGuiApplication::applicationFilePath());
+#endif
+
+    SonviraApp root({KeyValueStore::defaultPath(), launchLink});
+    QObject::connect(&instance, &SingleInstance::linkReceived, &root, &SonviraApp::receiveLink);
+    if (!root.show())
+        return 1;
+    return QGuiApplication::exec();
+}

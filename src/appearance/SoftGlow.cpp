@@ -1,0 +1,76 @@
+#include "SoftGlow.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+SoftGlow::SoftGlow(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+
+qreal SoftGlow::intensity(qreal distance, qreal blur)
+{
+    // A blur "radius" b is a Gaussian of sigma b * 0.57735 + 0.5; a shape's edge blurred by it falls
+    // off as the complementary error function.
+    const qreal sigma = blur * 0.57735 + 0.5;
+    return 0.5 * std::erfc(distance / (sigma * std::sqrt(2.0)));
+}
+
+qreal SoftGlow::distanceToRoundedRect(QPointF p, QSizeF size, qreal radius)
+{
+    radius = std::min({radius, size.width() / 2, size.height() / 2});
+    const qreal qx = std::abs(p.x()) - (size.width() / 2 - radius);
+    const qreal qy = std::abs(p.y()) - (size.height() / 2 - radius);
+    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - radius;
+}
+
+void SoftGlow::invalidate()
+{
+    _cache = QImage();
+    emit shapeChanged();
+    update();
+}
+
+void SoftGlow::set(qreal& field, qreal value)
+{
+    if (field != value) {
+        field = value;
+        invalidate();
+    }
+}
+
+void SoftGlow::setColor(const QColor& c)
+{
+    if (c != _color) {
+        _color = c;
+        invalidate();
+    }
+}
+
+void SoftGlow::setShapeWidth(qreal w) { set(_shapeWidth, w); }
+void SoftGlow::setShapeHeight(qreal h) { set(_shapeHeight, h); }
+void SoftGlow::setCornerRadius(qreal r) { set(_cornerRadius, r); }
+void SoftGlow::setBlur(qreal b) { set(_blur, b); }
+void SoftGlow::setSpread(qreal s) { set(_spread, s); }
+
+void SoftGlow::paint(QPainter* painter)
+{
+    const QSize size = QSizeF(width(), height()).toSize();
+    if (size.isEmpty())
+        return;
+    if (_cache.size() != size) {
+        _cache = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        const QPointF centre(width() / 2, height() / 2);
+        const QSizeF shape(_shapeWidth + 2 * _spread, _shapeHeight + 2 * _spread);
+        const qreal radius = _cornerRadius + _spread;
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(_cache.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const qreal d = distanceToRoundedRect(QPointF(x + 0.5, y + 0.5) - centre, shape, radius);
+                QColor c = _color;
+                c.setAlphaF(float(_color.alphaF() * intensity(d, _blur)));
+                line[x] = qPremultiply(c.rgba());
+            }
+        }
+    }
+    painter->drawImage(0, 0, _cache);
+}

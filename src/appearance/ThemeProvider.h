@@ -1,0 +1,139 @@
+#pragma once
+
+#include "QmlRootInstance.h"
+#include "SonviraPalette.h"
+#include "SonviraTheme.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+class KeyValueStore;
+
+// The appearance of the app: the active palette, its derived colours, corner and font scales and the
+// settings that shape track rows. Loads the stored values once after creation and then announces
+// one change.
+class ThemeProvider : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(SonviraPalette palette READ palette NOTIFY changed)
+    Q_PROPERTY(SonviraTheme theme READ theme NOTIFY changed)
+    Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+    Q_PROPERTY(QColor bg READ bg NOTIFY changed)
+    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
+    Q_PROPERTY(QColor text READ text NOTIFY changed)
+    Q_PROPERTY(QColor textMute READ textMute NOTIFY changed)
+    Q_PROPERTY(QColor textDim READ textDim NOTIFY changed)
+    Q_PROPERTY(QColor border READ border NOTIFY changed)
+    Q_PROPERTY(QColor borderHi READ borderHi NOTIFY changed)
+    Q_PROPERTY(QColor accentSoft READ accentSoft NOTIFY changed)
+    Q_PROPERTY(QColor surface2 READ surface2 NOTIFY changed)
+    Q_PROPERTY(QColor surface3 READ surface3 NOTIFY changed)
+    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY changed)
+    Q_PROPERTY(bool glassEffect READ glassEffect NOTIFY changed)
+    Q_PROPERTY(qreal uiRadius READ uiRadius NOTIFY changed)
+    Q_PROPERTY(qreal fontSize READ fontSize NOTIFY changed)
+    Q_PROPERTY(ListDensity listDensity READ listDensity NOTIFY changed)
+    Q_PROPERTY(bool showCovers READ showCovers NOTIFY changed)
+    Q_PROPERTY(bool showDuration READ showDuration NOTIFY changed)
+    Q_PROPERTY(bool showArtist READ showArtist NOTIFY changed)
+    Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY changed)
+    Q_PROPERTY(CoverShape coverShape READ coverShape NOTIFY changed)
+    Q_PROPERTY(qreal coverSize READ coverSize NOTIFY changed)
+    Q_PROPERTY(bool showTrackNumber READ showTrackNumber NOTIFY changed)
+    Q_PROPERTY(bool accentBorder READ accentBorder NOTIFY changed)
+    Q_PROPERTY(qreal accentOpacity READ accentOpacity NOTIFY changed)
+    Q_PROPERTY(BgType bgType READ bgType NOTIFY changed)
+    Q_PROPERTY(QString bgColor READ bgColor NOTIFY changed)
+    Q_PROPERTY(QString customBgUrl READ customBgUrl NOTIFY changed)
+    Q_PROPERTY(bool hasBg READ hasBg NOTIFY changed)
+    Q_PROPERTY(bool hasCustomBg READ hasCustomBg NOTIFY changed)
+
+public:
+    enum class ListDensity { Compact, Normal, Comfortable };
+    Q_ENUM(ListDensity)
+    enum class CoverShape { Rounded, Circle, Square };
+    Q_ENUM(CoverShape)
+    enum class BgType { Color, Gradient, Animated, Upload };
+    Q_ENUM(BgType)
+
+    // Starts loading the stored values from `store` (which must outlive this object).
+    explicit ThemeProvider(KeyValueStore* store, QObject* parent = nullptr);
+
+    static ThemeProvider* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<ThemeProvider>::get(); }
+
+    const SonviraPalette& palette() const { return _palette; }
+    SonviraTheme theme() const { return SonviraTheme::build(_palette); }
+    QColor accent() const { return _palette.accent(); }
+    QColor bg() const { return _palette.bg(); }
+    QColor surface() const { return _palette.surface(); }
+    QColor text() const { return _palette.text(); }
+    QColor textMute() const;
+    QColor textDim() const;
+    QColor border() const;
+    QColor borderHi() const;
+    QColor accentSoft() const;
+    QColor surface2() const;
+    QColor surface3() const;
+    QColor onAccent() const;
+
+    bool glassEffect() const { return _glassEffect; }
+    qreal uiRadius() const { return _uiRadius; }
+    qreal fontSize() const { return _fontSize; }
+    ListDensity listDensity() const { return _listDensity; }
+    bool showCovers() const { return _showCovers; }
+    bool showDuration() const { return _showDuration; }
+    bool showArtist() const { return _showArtist; }
+    bool animationsEnabled() const { return _animationsEnabled; }
+    CoverShape coverShape() const { return _coverShape; }
+    qreal coverSize() const { return _coverSize; }
+    bool showTrackNumber() const { return _showTrackNumber; }
+    bool accentBorder() const { return _accentBorder; }
+    qreal accentOpacity() const { return _accentOpacity; }
+    BgType bgType() const { return _bgType; }
+    const QString& bgColor() const { return _bgColor; }
+    const QString& customBgUrl() const { return _customBgUrl; }
+    bool hasBg() const { return _bgType != BgType::Color || !_bgColor.isEmpty(); }
+    bool hasCustomBg() const { return _bgType == BgType::Upload && !_customBgUrl.isEmpty(); }
+
+    // The corner radius to use where the design asks for x, scaled by the user's corner setting.
+    Q_INVOKABLE qreal r(qreal x) const;
+
+    // Component-wise interpolation of alpha, red, green and blue from `from` towards `to`.
+    static QColor mix(const QColor& from, const QColor& to, qreal t);
+    // WCAG 2.0 relative luminance of an sRGB colour.
+    static qreal relativeLuminance(const QColor& c);
+
+signals:
+    // Announced once, at the end of a completed load.
+    void changed();
+
+private:
+    QCoro::Task<> _load();
+    void _applyTheme();
+
+    QPointer<KeyValueStore> _store;
+    SonviraPalette _palette;
+    bool _glassEffect = true;
+    qreal _uiRadius = 14.0;
+    qreal _fontSize = 1.0;
+    ListDensity _listDensity = ListDensity::Normal;
+    bool _showCovers = true;
+    bool _showDuration = true;
+    bool _showArtist = true;
+    bool _animationsEnabled = true;
+    CoverShape _coverShape = CoverShape::Rounded;
+    qreal _coverSize = 52.0;
+    bool _showTrackNumber = false;
+    bool _accentBorder = false;
+    qreal _accentOpacity = 0.08;
+    BgType _bgType = BgType::Color;
+    QString _bgColor;
+    QString _customBgUrl;
+};

@@ -1,0 +1,49 @@
+#include "DevServiceProcess.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+DevServiceProcess::~DevServiceProcess()
+{
+    if (_process.state() != QProcess::NotRunning) {
+        _process.terminate();
+        if (!_process.waitForFinished(5000))
+            _process.kill();
+        _process.waitForFinished(2000);
+    }
+}
+
+bool DevServiceProcess::start(const QStringList& extraArguments, Mail mail)
+{
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                          _data.path()};
+    if (mail == Mail::Development)
+        arguments.append(QStringLiteral("--dev-mail"));
+    arguments += extraArguments;
+    _process.start(QStringLiteral(SONVIRA_DEVSERVICE_BINARY), arguments);
+    if (!_process.waitForStarted(5000)) {
+        _error = _process.errorString();
+        return false;
+    }
+    static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
+    QByteArray out;
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && _process.state() == QProcess::Running) {
+        _process.waitForReadyRead(100);
+        out += _process.readAllStandardOutput();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(out));
+        if (match.hasMatch()) {
+            _baseUrl = match.captured(1);
+            return true;
+        }
+    }
+    _error = QStringLiteral("the service did not start: ") +
+             QString::fromUtf8(out + _process.readAllStandardError());
+    return false;
+}
+
+QByteArray DevServiceProcess::log()
+{
+    _log += _process.readAllStandardError();
+    return _log;
+}

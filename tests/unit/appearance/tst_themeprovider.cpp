@@ -1,0 +1,198 @@
+#include "KeyValueStore.h"
+#include "SonviraTheme.h"
+#include "ThemeProvider.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+using Fill = std::function<void(KeyValueStore&)>;
+
+// A store holding what `fill` wrote, reopened so the provider reads it from disk.
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<ThemeProvider> theme;
+    std::unique_ptr<QSignalSpy> changes;
+
+    explicit Fixture(const Fill& fill)
+    {
+        const QString path = dir.filePath(u"s.sqlite"_s);
+        {
+            KeyValueStore writer(path);
+            QCoro::waitFor(writer.ready());
+            fill(writer);
+        }
+        store = std::make_unique<KeyValueStore>(path);
+        theme = std::make_unique<ThemeProvider>(store.get());
+        changes = std::make_unique<QSignalSpy>(theme.get(), &ThemeProvider::changed);
+        QCoro::waitFor(store->ready());
+        QCoreApplication::processEvents();
+    }
+};
+} // namespace
+
+class TestThemeProvider : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void anEmptyStoreGivesTheCreationValues()
+    {
+        Fixture f([](KeyValueStore&) {});
+        const ThemeProvider& t = *f.theme;
+        QCOMPARE(f.changes->count(), 1);
+        QCOMPARE(t.palette().name(), u"OLED"_s);
+        QCOMPARE(t.glassEffect(), false);
+        QCOMPARE(t.uiRadius(), 14.0);
+        QCOMPARE(t.fontSize(), 1.0);
+        QCOMPARE(t.listDensity(), ThemeProvider::ListDensity::Normal);
+        QVERIFY(t.showCovers() && t.showDuration() && t.showArtist() && t.animationsEnabled());
+        QCOMPARE(t.coverShape(), ThemeProvider::CoverShape::Rounded);
+        QCOMPARE(t.coverSize(), 52.0);
+        QVERIFY(!t.showTrackNumber() && !t.accentBorder());
+        QCOMPARE(t.accentOpacity(), 0.08);
+        QCOMPARE(t.bgType(), ThemeProvider::BgType::Color);
+        QVERIFY(!t.hasBg() && !t.hasCustomBg());
+    }
+
+    void storedValuesAreReadAndClamped()
+    {
+        Fixture f([](KeyValueStore& s) {
+            s.setInt(u"listDensity"_s, 5);
+            s.setInt(u"coverShape"_s, -3);
+            s.setDouble(u"coverSize"_s, 60);
+            s.setBool(u"showArtist"_s, false);
+            s.setDouble(u"accentOpacity"_s, 0.2);
+            s.setString(u"themeId"_s, u"rose"_s);
+            s.setInt(u"bgType"_s, 3);
+            s.setString(u"customBgUrl"_s, u"file:///bg.png"_s);
+            s.setString(u"bgColor"_s, u"#ff0000"_s);
+            s.setBool(u"glassEffect"_s, true);
+        });
+        const ThemeProvider& t = *f.theme;
+        QCOMPARE(f.changes->count(), 1);
+        QCOMPARE(t.listDensity(), ThemeProvider::ListDensity::Comfortable);
+        QCOMPARE(t.coverShape(), ThemeProvider::CoverShape::Rounded);
+        QCOMPARE(t.coverSize(), 60.0);
+        QCOMPARE(t.showArtist(), false);
+        QCOMPARE(t.accentOpacity(), 0.2);
+        // The background group and the palette are fixed whatever was stored.
+        QCOMPARE(t.palette().name(), u"OLED"_s);
+        QCOMPARE(t.bgType(), ThemeProvider::BgType::Color);
+        QCOMPARE(t.customBgUrl(), QString());
+        QCOMPARE(t.bgColor(), QString());
+        QCOMPARE(t.glassEffect(), false);
+        QVERIFY(!t.hasCustomBg());
+    }
+
+    void aValueOfAnotherTypeEndsTheLoadAtItsKey()
+    {
+        Fixture f([](KeyValueStore& s) {
+            s.setBool(u"glassEffect"_s, false);
+            s.setDouble(u"uiRadius"_s, 20);
+            s.setString(u"fontSize"_s, u"big"_s);
+            s.setInt(u"listDensity"_s, 0);
+            s.setBool(u"showCovers"_s, false);
+        });
+        const ThemeProvider& t = *f.theme;
+        QCOMPARE(f.changes->count(), 0);
+        QCOMPARE(t.glassEffect(), false);
+        QCOMPARE(t.uiRadius(), 20.0);
+        QCOMPARE(t.fontSize(), 1.0);
+        QCOMPARE(t.listDensity(), ThemeProvider::ListDensity::Normal);
+        QCOMPARE(t.showCovers(), true);
+    }
+
+    void radiusScaling_data()
+    {
+        QTest::addColumn<double>("uiRadius");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("default is identity") << 14.0 << 12.0 << 12.0;
+        QTest::newRow("zero squares every corner") << 0.0 << 20.0 << 0.0;
+        QTest::newRow("large is clamped to 2.5x") << 100.0 << 10.0 << 25.0;
+        QTest::newRow("half") << 7.0 << 10.0 << 5.0;
+        QTest::newRow("negative setting clamps to 0") << -14.0 << 10.0 << 0.0;
+    }
+    void radiusScaling()
+    {
+        QFETCH(double, uiRadius);
+        QFETCH(double, x);
+        QFETCH(double, expected);
+        Fixture f([uiRadius](KeyValueStore& s) { s.setDouble(u"uiRadius"_s, uiRadius); });
+        QCOMPARE(f.theme->r(x), expected);
+    }
+
+    void derivedColoursOfTheOledPalette()
+    {
+        Fixture f([](KeyValueStore&) {});
+        const ThemeProvider& t = *f.theme;
+        QCOMPARE(t.textMute(), QColor::fromRgbF(1, 1, 1, 0.4f));
+        QCOMPARE(t.border().alpha(), qRound(0.09 * 255));
+        QCOMPARE(t.onAccent(), QColor(Qt::black));
+        QCOMPARE(t.surface2().rgb(), QColor(0x22, 0x22, 0x22).rgb());
+        QCOMPARE(t.surface3().rgb(), QColor(0x30, 0x30, 0x30).rgb());
+    }
+
+    void onAccentFollowsLuminance_data()
+    {
+        QTest::addColumn<QString>("paletteId");
+        QTest::addColumn<QColor>("onAccent");
+        QTest::newRow("midnight violet") << "midnight" << QColor(Qt::white);
+        QTest::newRow("ocean cyan") << "ocean" << QColor(Qt::black);
+        QTest::newRow("gold") << "gold" << QColor(Qt::black);
+        QTest::newRow("sunset") << "sunset" << QColor(Qt::white);
+    }
+    void onAccentFollowsLuminance()
+    {
+        QFETCH(QString, paletteId);
+        QFETCH(QColor, onAccent);
+        const auto p = SonviraPalette::byId(paletteId);
+        QVERIFY(p);
+        QCOMPARE(ThemeProvider::relativeLuminance(p->accent()) > 0.45 ? QColor(Qt::black) : QColor(Qt::white),
+                 onAccent);
+    }
+
+    void thePaletteTableIsComplete()
+    {
+        const auto& all = SonviraPalette::all();
+        QStringList ids;
+        for (const auto& [id, palette] : all)
+            ids << id;
+        QCOMPARE(ids, (QStringList{u"oled"_s, u"midnight"_s, u"ocean"_s, u"sunset"_s, u"forest"_s, u"rose"_s,
+                                   u"gold"_s}));
+        QCOMPARE(SonviraPalette::byId(u"rose"_s)->accent(), QColor::fromRgba(0xFFFF5D8F));
+        QVERIFY(!SonviraPalette::byId(u"nope"_s));
+    }
+
+    void theThemeIsDerivedFromThePalette()
+    {
+        const SonviraPalette oled = *SonviraPalette::byId(u"oled"_s);
+        const SonviraTheme t = SonviraTheme::build(oled);
+        QCOMPARE(t, SonviraTheme::build(oled));
+        QCOMPARE(t.pageBackground, QColor(Qt::black));
+        QCOMPARE(t.cardColor, QColor::fromRgba(0xFF111111));
+        QCOMPARE(t.onPrimary, QColor(Qt::black));
+        QCOMPARE(t.error, QColor::fromRgba(0xFFFF5D6C));
+        QCOMPARE(t.displayLarge, (SonviraTextStyle{28, 800, -0.6, Qt::white}));
+        QCOMPARE(t.bodyMedium.color, QColor::fromRgbF(1, 1, 1, 0.4f));
+        QCOMPARE(t.sliderInactiveTrack.alpha(), qRound(0.14 * 255));
+        QCOMPARE(t.sliderOverlay.alpha(), qRound(0.16 * 255));
+        const SonviraTheme rose = SonviraTheme::build(*SonviraPalette::byId(u"rose"_s));
+        QCOMPARE(rose.onPrimary, QColor::fromRgba(0xFF130A10));
+        QCOMPARE(rose.sliderActiveTrack, QColor::fromRgba(0xFFFF5D8F));
+    }
+};
+
+QTEST_MAIN(TestThemeProvider)
+#include "tst_themeprovider.moc"
