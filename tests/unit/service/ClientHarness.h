@@ -3,7 +3,7 @@
 #include "ApiService.h"
 #include "FakeCredentialStore.h"
 #include "KeyValueStore.h"
-#include "MpvAudioPlayer.h"
+#include "FakeAudioPlayer.h"
 #include "PlayerProvider.h"
 #include "ServiceError.h"
 #include "SessionCookieStore.h"
@@ -65,7 +65,7 @@ public:
         } // the writer commits on destruction; the client's store reads the file afresh
         store = std::make_unique<KeyValueStore>(storePath);
         player =
-            std::make_unique<PlayerProvider>(store.get(), new MpvAudioPlayer, [this] { return this->base; });
+            std::make_unique<PlayerProvider>(store.get(), new FakeAudioPlayer, [this] { return this->base; });
         auto credentials = std::make_unique<FakeCredentialStore>();
         credentials->available = setup.keyringAvailable;
         credentials->readDelay = setup.keyringDelay;
