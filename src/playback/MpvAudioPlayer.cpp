@@ -16,9 +16,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// How much shorter than its length an item may end without counting as cut off: the audio
-// output still holds a moment of it when mpv moves on.
-constexpr qint64 earlyEndToleranceMs = 1500;
+// How much shorter than its length an item may end without counting as cut off: the audio output
+// still holds a moment of it when mpv moves on, and the length of some streams is an estimate.
+bool endsTooEarly(qint64 positionMs, qint64 durationMs)
+{
+    return positionMs + std::max<qint64>(1500, durationMs / 10) < durationMs;
+}
 
 QString locationFor(const AudioSource& source)
 {
@@ -68,9 +71,12 @@ MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
         qFatal("libmpv could not be initialised");
 
     const std::pair<Observed, const char*> observed[] = {
-        {Observed::TimePos, "time-pos"},         {Observed::Duration, "duration"},
-        {Observed::Pause, "pause"},              {Observed::PausedForCache, "paused-for-cache"},
-        {Observed::EofReached, "eof-reached"},   {Observed::IdleActive, "idle-active"},
+        {Observed::TimePos, "time-pos"},
+        {Observed::Duration, "duration"},
+        {Observed::Pause, "pause"},
+        {Observed::PausedForCache, "paused-for-cache"},
+        {Observed::EofReached, "eof-reached"},
+        {Observed::IdleActive, "idle-active"},
     };
     for (const auto& [id, name] : observed)
         mpv_observe_property(_mpv, quint64(id), name, MPV_FORMAT_NODE);
@@ -270,6 +276,7 @@ void MpvAudioPlayer::handleStartFile(qint64 entryId)
     _openingEntry = entryId;
     _positionMs = 0;
     _durationMs.reset();
+    _cutOffReported = false;
     const auto source = _sourceOfEntry.constFind(entryId);
     // After a failed load mpv may start the next entry before it is stopped: that is not a move.
     if (source == _sourceOfEntry.cend() || _halted || _current == *source)
@@ -307,13 +314,12 @@ void MpvAudioPlayer::handleEndFile(qint64 entryId, int reason, int error)
         }
         return;
     }
-    // A stream whose connection drops ends like a complete one, only too early.
-    if (reason == MPV_END_FILE_REASON_EOF && _durationMs && _positionMs + earlyEndToleranceMs < *_durationMs &&
-        _sourceOfEntry.contains(entryId)) {
-        emit playbackError(u"the stream ended at %1 ms of %2 ms"_s.arg(_positionMs).arg(*_durationMs));
+    if (reason == MPV_END_FILE_REASON_EOF && _sourceOfEntry.contains(entryId)) {
+        reportIfCutOff();
         return;
     }
-    if (_awaitedEntry == entryId && (reason == MPV_END_FILE_REASON_STOP || reason == MPV_END_FILE_REASON_QUIT))
+    if (_awaitedEntry == entryId &&
+        (reason == MPV_END_FILE_REASON_STOP || reason == MPV_END_FILE_REASON_QUIT))
         settlePendingLoad(u"stopped before it opened"_s);
 }
 
@@ -328,7 +334,8 @@ void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
         }
         break;
     case Observed::Duration:
-        _durationMs = value.isValid() ? std::optional<qint64>(std::llround(value.toDouble() * 1000.0)) : std::nullopt;
+        _durationMs =
+            value.isValid() ? std::optional<qint64>(std::llround(value.toDouble() * 1000.0)) : std::nullopt;
         emit durationChanged(_durationMs);
         break;
     case Observed::Pause:
@@ -339,11 +346,22 @@ void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
         break;
     case Observed::EofReached:
         _eofReached = value.toBool();
+        if (_eofReached)
+            reportIfCutOff(); // the last item stays open at its end instead of ending
         break;
     case Observed::IdleActive:
         _idle = value.toBool();
         break;
     }
+}
+
+void MpvAudioPlayer::reportIfCutOff()
+{
+    // A stream whose connection drops ends like a complete one, only too early.
+    if (_cutOffReported || !_durationMs || !endsTooEarly(_positionMs, *_durationMs))
+        return;
+    _cutOffReported = true;
+    emit playbackError(u"the stream ended at %1 ms of %2 ms"_s.arg(_positionMs).arg(*_durationMs));
 }
 
 void MpvAudioPlayer::publishState()

@@ -51,6 +51,7 @@ private:
     void handleFileLoaded();
     void handleEndFile(qint64 entryId, int reason, int error);
     void handleProperty(Observed which, const QVariant& value);
+    void reportIfCutOff();
     void publishState();
 
     int command(const QVariantList& args);
@@ -73,14 +74,15 @@ private:
     LoopMode _loop = LoopMode::Off;
     std::optional<int> _current;
 
-    std::optional<qint64> _openingEntry;  // started, not loaded yet
-    std::optional<qint64> _awaitedEntry;  // the entry a load() waits for
-    std::optional<QPromise<QString>> _loadOutcome; // empty text: the entry opened, else why not
+    std::optional<qint64> _openingEntry;                  // started, not loaded yet
+    std::optional<qint64> _awaitedEntry;                  // the entry a load() waits for
+    std::optional<QPromise<QString>> _loadOutcome;        // empty text: the entry opened, else why not
     std::optional<std::pair<qint64, qint64>> _seekOnLoad; // entry, position in ms
-    bool _halted = false;                 // the initial item failed: mpv must not move on by itself
+    bool _halted = false; // the initial item failed: mpv must not move on by itself
 
-    qint64 _positionMs = 0;               // of the item that plays
+    qint64 _positionMs = 0; // of the item that plays
     std::optional<qint64> _durationMs;
+    bool _cutOffReported = false;
     bool _paused = true;
     bool _pausedForCache = false;
     bool _eofReached = false;

@@ -11,7 +11,8 @@ PlayerPositionNotifier::Clock monotonicClock()
 }
 } // namespace
 
-PlayerPositionNotifier::PlayerPositionNotifier(QObject* parent) : PlayerPositionNotifier(monotonicClock(), parent)
+PlayerPositionNotifier::PlayerPositionNotifier(QObject* parent)
+    : PlayerPositionNotifier(monotonicClock(), parent)
 {
 }
 

@@ -27,8 +27,8 @@ const QString loadFailedNotice = u"Не удалось загрузить «%1»
 const QString playbackProblemNotice = u"Проблема с воспроизведением. Проверьте соединение."_s;
 } // namespace
 
-PlayerProvider::PlayerProvider(KeyValueStore* store, AudioPlayer* audioPlayer, std::function<QString()> defaultBaseUrl,
-                               QObject* parent)
+PlayerProvider::PlayerProvider(KeyValueStore* store, AudioPlayer* audioPlayer,
+                               std::function<QString()> defaultBaseUrl, QObject* parent)
     : QObject(parent), _store(store), _audioPlayer(audioPlayer),
       _positionNotifier(new PlayerPositionNotifier(this)), _defaultBaseUrl(std::move(defaultBaseUrl))
 {
@@ -261,9 +261,15 @@ void PlayerProvider::toggleShuffle()
 void PlayerProvider::cycleRepeat()
 {
     switch (_repeatMode) {
-    case RepeatMode::Off: _repeatMode = RepeatMode::All; break;
-    case RepeatMode::All: _repeatMode = RepeatMode::One; break;
-    case RepeatMode::One: _repeatMode = RepeatMode::Off; break;
+    case RepeatMode::Off:
+        _repeatMode = RepeatMode::All;
+        break;
+    case RepeatMode::All:
+        _repeatMode = RepeatMode::One;
+        break;
+    case RepeatMode::One:
+        _repeatMode = RepeatMode::Off;
+        break;
     }
     _applyLoopMode();
     announce();
@@ -278,9 +284,12 @@ void PlayerProvider::_applyLoopMode()
 AudioPlayer::LoopMode PlayerProvider::loopMode() const
 {
     switch (_repeatMode) {
-    case RepeatMode::All: return AudioPlayer::LoopMode::All;
-    case RepeatMode::One: return AudioPlayer::LoopMode::One;
-    case RepeatMode::Off: break;
+    case RepeatMode::All:
+        return AudioPlayer::LoopMode::All;
+    case RepeatMode::One:
+        return AudioPlayer::LoopMode::One;
+    case RepeatMode::Off:
+        break;
     }
     return AudioPlayer::LoopMode::Off;
 }
@@ -545,7 +554,8 @@ QCoro::Task<> PlayerProvider::_loadState()
     std::optional<QString> text;
     try {
         const QString key = QString::fromLatin1(stateKey);
-        text = _store->contains(key) ? _store->getString(key) : _store->getString(QString::fromLatin1(olderStateKey));
+        text = _store->contains(key) ? _store->getString(key)
+                                     : _store->getString(QString::fromLatin1(olderStateKey));
     } catch (const KeyValueStore::TypeError& error) {
         qCWarning(lcPlayer) << "Load state error:" << error.what();
         co_return;
@@ -590,7 +600,9 @@ bool isAbsent(const QJsonValue& value)
 
 std::optional<QString> PlayerProvider::restore(const QJsonObject& saved)
 {
-    const auto wrongType = [](const char* member) { return u"\"%1\" has the wrong type"_s.arg(QLatin1StringView(member)); };
+    const auto wrongType = [](const char* member) {
+        return u"\"%1\" has the wrong type"_s.arg(QLatin1StringView(member));
+    };
 
     const auto serverBase = json::text(saved, "serverBase"_L1);
     if (!serverBase)
@@ -635,7 +647,8 @@ std::optional<QString> PlayerProvider::restore(const QJsonObject& saved)
     }
 
     const auto index = json::integer(saved, "idx"_L1);
-    if (!index || (*index && (**index < std::numeric_limits<int>::min() || **index > std::numeric_limits<int>::max())))
+    if (!index ||
+        (*index && (**index < std::numeric_limits<int>::min() || **index > std::numeric_limits<int>::max())))
         return wrongType("idx");
     _currentIndex = int(index->value_or(-1));
 

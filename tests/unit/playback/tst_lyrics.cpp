@@ -88,7 +88,8 @@ private slots:
         QTest::newRow("lines not a list") << QByteArray(R"({"found":true,"lines":{}})");
         QTest::newRow("a line not an object") << QByteArray(R"({"found":true,"lines":["la"]})");
         QTest::newRow("text not text") << QByteArray(R"({"found":true,"lines":[{"text":5}]})");
-        QTest::newRow("time not a number") << QByteArray(R"({"found":true,"lines":[{"time":"1","text":"a"}]})");
+        QTest::newRow("time not a number")
+            << QByteArray(R"({"found":true,"lines":[{"time":"1","text":"a"}]})");
     }
     void aMalformedRecordIsRejected()
     {

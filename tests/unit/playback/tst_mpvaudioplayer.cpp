@@ -1,10 +1,9 @@
 #include "MpvAudioPlayer.h"
 #include "WavFile.h"
+#include "WavHttpServer.h"
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,41 +18,6 @@ constexpr int itemMs = 600;
 constexpr int waitMs = 8000;
 constexpr int longItem = 5; // a 3 s tone
 
-// Serves one WAV file over HTTP on loopback: "/ok.wav" whole, "/missing" as 404, and "/drop.wav"
-// announcing the whole file but closing the connection after a tenth of it.
-class TinyHttpServer : public QTcpServer
-{
-public:
-    explicit TinyHttpServer(QByteArray wav) : _wav(std::move(wav))
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-        });
-    }
-
-    QString url(const char* path) const { return u"http://127.0.0.1:%1%2"_s.arg(serverPort()).arg(QLatin1StringView(path)); }
-
-private:
-    void answer(QTcpSocket* socket)
-    {
-        const QByteArray request = socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        const QByteArray path = request.split(' ').value(1);
-        if (path == "/ok.wav" || path == "/drop.wav") {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " +
-                          QByteArray::number(_wav.size()) + "\r\nConnection: close\r\n\r\n");
-            socket->write(path == "/ok.wav" ? _wav : _wav.left(_wav.size() / 10));
-        } else {
-            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
-        }
-        socket->disconnectFromHost();
-    }
-
-    QByteArray _wav;
-};
 // The reason a load failed, or an empty text when it succeeded.
 QCoro::Task<QString> loadError(AudioPlayer& player, QList<AudioSource> sources, int index)
 {
@@ -74,7 +38,9 @@ class TestMpvAudioPlayer : public QObject
 
     AudioSource file(int i) const
     {
-        return AudioSource{AudioSource::Kind::File, _dir.filePath(u"tone-%1.wav"_s.arg(i)), {QString::number(i), {}, {}, {}}};
+        return AudioSource{AudioSource::Kind::File,
+                           _dir.filePath(u"tone-%1.wav"_s.arg(i)),
+                           {QString::number(i), {}, {}, {}}};
     }
     QList<AudioSource> files(int count) const
     {
@@ -122,14 +88,16 @@ private slots:
         QCOMPARE(indexes(moved), (QList<int>{1, 2}));
         QVERIFY(!player.isPlaying());
         QCOMPARE(player.currentIndex(), 2);
-        const auto known = std::find_if(durations.cbegin(), durations.cend(),
-                                        [](const auto& args) { return args.at(0).template value<std::optional<qint64>>(); });
+        const auto known = std::find_if(durations.cbegin(), durations.cend(), [](const auto& args) {
+            return args.at(0).template value<std::optional<qint64>>();
+        });
         QVERIFY(known != durations.cend());
         QVERIFY(qAbs(*known->at(0).value<std::optional<qint64>>() - itemMs) < 50);
 
         // Play at the end of the list plays the last item again.
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(states.last().at(1).value<State>() == State::Ready && player.isPlaying(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(states.last().at(1).value<State>() == State::Ready && player.isPlaying(),
+                                 waitMs);
     }
 
     void shuffledPlayReportsSourceIndexesInTheAnnouncedOrder()
@@ -282,26 +250,38 @@ private slots:
     {
         QFile wav(file(0).location);
         QVERIFY(wav.open(QIODevice::ReadOnly));
-        TinyHttpServer server(wav.readAll());
+        WavHttpServer server(wav.readAll());
         MpvAudioPlayer player;
 
         QVERIFY(!QCoro::waitFor(loadError(player, {stream(server.url("/missing"))}, 0)).isEmpty());
 
         QSignalSpy states(&player, &AudioPlayer::stateChanged);
+        QSignalSpy errors(&player, &AudioPlayer::playbackError);
         QCoro::waitFor(player.load({stream(server.url("/ok.wav"))}, 0));
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(completed(states), waitMs);
+        QVERIFY(errors.isEmpty());
     }
 
+    void aConnectionDroppedMidStreamIsAPlaybackError_data()
+    {
+        QTest::addColumn<bool>("last");
+        QTest::newRow("another item follows") << false;
+        QTest::newRow("the last item") << true;
+    }
     void aConnectionDroppedMidStreamIsAPlaybackError()
     {
+        QFETCH(bool, last);
         QFile wav(file(longItem).location);
         QVERIFY(wav.open(QIODevice::ReadOnly));
-        TinyHttpServer server(wav.readAll());
+        WavHttpServer server(wav.readAll());
         MpvAudioPlayer player;
         QSignalSpy errors(&player, &AudioPlayer::playbackError);
         QSignalSpy states(&player, &AudioPlayer::stateChanged);
-        QCoro::waitFor(player.load({stream(server.url("/drop.wav")), file(1)}, 0));
+        QList<AudioSource> sources{stream(server.url("/drop.wav"))};
+        if (!last)
+            sources.append(file(1));
+        QCoro::waitFor(player.load(sources, 0));
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(completed(states), waitMs);
         QCOMPARE(errors.size(), 1);

@@ -130,36 +130,41 @@ private slots:
         QTest::addColumn<QStringList>("favorites");
         QTest::addColumn<QString>("playerVolume"); // the volume request sent to the audio player, or none
 
-        const QString full = json(R"({"queue":[%1,%2],"idx":1,"current":%2,"volume":0.5,"muted":false,"shuffle":true,)"
-                             R"("repeat":2,"serverBase":null,"favorites":[%1],"isLoggedIn":true,"username":"ann"})")
-                                 .arg(trackJson(u"a"_s), trackJson(u"b"_s));
+        const QString full =
+            json(R"({"queue":[%1,%2],"idx":1,"current":%2,"volume":0.5,"muted":false,"shuffle":true,)"
+                 R"("repeat":2,"serverBase":null,"favorites":[%1],"isLoggedIn":true,"username":"ann"})")
+                .arg(trackJson(u"a"_s), trackJson(u"b"_s));
         QTest::newRow("complete record") << full << QString() << 0.5 << false << true << 2 << true << 2 << 1
                                          << QStringList{u"a"_s} << u"volume 0.5"_s;
-        QTest::newRow("only the older key") << QString() << full << 0.5 << false << true << 2 << true << 2 << 1
-                                            << QStringList{u"a"_s} << u"volume 0.5"_s;
+        QTest::newRow("only the older key") << QString() << full << 0.5 << false << true << 2 << true << 2
+                                            << 1 << QStringList{u"a"_s} << u"volume 0.5"_s;
         QTest::newRow("unreadable current key hides the older one")
-            << u"not json"_s << full << 0.8 << false << false << 0 << false << 0 << -1 << QStringList() << QString();
-        QTest::newRow("an array is not a record")
-            << u"[1]"_s << QString() << 0.8 << false << false << 0 << false << 0 << -1 << QStringList() << QString();
+            << u"not json"_s << full << 0.8 << false << false << 0 << false << 0 << -1 << QStringList()
+            << QString();
+        QTest::newRow("an array is not a record") << u"[1]"_s << QString() << 0.8 << false << false << 0
+                                                  << false << 0 << -1 << QStringList() << QString();
         QTest::newRow("repeat 3 keeps what came before it")
-            << json(R"({"queue":[%1],"idx":0,"volume":0.3,"muted":true,"shuffle":true,"repeat":3,"isLoggedIn":true})").arg(
-                   trackJson(u"a"_s))
+            << json(
+                   R"({"queue":[%1],"idx":0,"volume":0.3,"muted":true,"shuffle":true,"repeat":3,"isLoggedIn":true})")
+                   .arg(trackJson(u"a"_s))
             << QString() << 0.3 << true << true << 0 << false << 0 << -1 << QStringList() << QString();
-        QTest::newRow("integer volume") << json(R"({"volume":1})") << QString() << 1.0 << false << false << 0 << false
-                                        << 0 << -1 << QStringList() << u"volume 1"_s;
-        QTest::newRow("muted plays at zero") << json(R"({"volume":0.5,"muted":true})") << QString() << 0.5 << true
-                                             << false << 0 << false << 0 << -1 << QStringList() << u"volume 0"_s;
-        QTest::newRow("volume as text") << json(R"({"volume":"0.5","muted":true})") << QString() << 0.8 << false
-                                        << false << 0 << false << 0 << -1 << QStringList() << QString();
+        QTest::newRow("integer volume") << json(R"({"volume":1})") << QString() << 1.0 << false << false << 0
+                                        << false << 0 << -1 << QStringList() << u"volume 1"_s;
+        QTest::newRow("muted plays at zero")
+            << json(R"({"volume":0.5,"muted":true})") << QString() << 0.5 << true << false << 0 << false << 0
+            << -1 << QStringList() << u"volume 0"_s;
+        QTest::newRow("volume as text")
+            << json(R"({"volume":"0.5","muted":true})") << QString() << 0.8 << false << false << 0 << false
+            << 0 << -1 << QStringList() << QString();
         QTest::newRow("a broken queue track")
-            << json(R"({"isLoggedIn":true,"queue":[{"title":5}],"idx":3})") << QString() << 0.8 << false << false << 0
-            << true << 0 << -1 << QStringList() << QString();
+            << json(R"({"isLoggedIn":true,"queue":[{"title":5}],"idx":3})") << QString() << 0.8 << false
+            << false << 0 << true << 0 << -1 << QStringList() << QString();
         QTest::newRow("index outside the queue is kept")
-            << json(R"({"queue":[%1],"idx":7})").arg(trackJson(u"a"_s)) << QString() << 0.8 << false << false << 0
-            << false << 1 << 7 << QStringList() << u"volume 0.8"_s;
+            << json(R"({"queue":[%1],"idx":7})").arg(trackJson(u"a"_s)) << QString() << 0.8 << false << false
+            << 0 << false << 1 << 7 << QStringList() << u"volume 0.8"_s;
         QTest::newRow("same id twice in the favourites")
-            << json(R"({"favorites":[%1,%2,{"id":"a","title":"Newer"},{"id":"","title":"no id"}]})").arg(
-                   trackJson(u"a"_s), trackJson(u"b"_s))
+            << json(R"({"favorites":[%1,%2,{"id":"a","title":"Newer"},{"id":"","title":"no id"}]})")
+                   .arg(trackJson(u"a"_s), trackJson(u"b"_s))
             << QString() << 0.8 << false << false << 0 << false << 0 << -1 << QStringList{u"a"_s, u"b"_s}
             << u"volume 0.8"_s;
     }
@@ -208,16 +213,17 @@ private slots:
     void theSavedRecordHasItsMembersInOrder()
     {
         // (moc reads "//" inside a raw string as a comment, so this one is escaped by hand)
-        prepareStore({{v4, u"{\"serverBase\":\"http://other.test\",\"favorites\":[%1]}"_s.arg(trackJson(u"f"_s))}});
+        prepareStore(
+            {{v4, u"{\"serverBase\":\"http://other.test\",\"favorites\":[%1]}"_s.arg(trackJson(u"f"_s))}});
         Rig rig(_storePath);
         QCOMPARE(rig.player->coverUrl(track(u"x"_s, {}, u"/c.jpg"_s)), u"http://other.test/c.jpg"_s);
         rig.player->playList(tracks(2), 1);
         rig.player->setLoggedIn(true, u"ann"_s);
 
         const QString text = *rig.store->getString(v4);
-        static const QStringList order = {u"queue"_s,      u"idx"_s,       u"current"_s,    u"volume"_s,
-                                          u"muted"_s,      u"shuffle"_s,   u"repeat"_s,     u"serverBase"_s,
-                                          u"favorites"_s,  u"isLoggedIn"_s, u"username"_s};
+        static const QStringList order = {u"queue"_s,     u"idx"_s,        u"current"_s, u"volume"_s,
+                                          u"muted"_s,     u"shuffle"_s,    u"repeat"_s,  u"serverBase"_s,
+                                          u"favorites"_s, u"isLoggedIn"_s, u"username"_s};
         qsizetype at = 0;
         for (const QString& member : order) {
             const qsizetype found = text.indexOf(u"\"%1\":"_s.arg(member));
@@ -255,8 +261,8 @@ private slots:
 
     void saveBeforeTheRestoreEndsKeepsTheStoredQueue()
     {
-        prepareStore({{v4, json(R"({"queue":[%1,%2],"idx":1,"favorites":[%1]})").arg(trackJson(u"a"_s),
-                                                                                  trackJson(u"b"_s))}});
+        prepareStore({{v4, json(R"({"queue":[%1,%2],"idx":1,"favorites":[%1]})")
+                               .arg(trackJson(u"a"_s), trackJson(u"b"_s))}});
         Rig rig(_storePath, false);
         QVERIFY(!rig.store->isReady());
         rig.player->setLoggedIn(true, u"ann"_s); // the session check can answer this early
@@ -325,7 +331,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("none") << std::optional<QString>() << QString();
         QTest::newRow("empty") << std::optional<QString>(u""_s) << QString();
-        QTest::newRow("service path") << std::optional<QString>(u"/covers/1.jpg"_s) << base + u"/covers/1.jpg"_s;
+        QTest::newRow("service path")
+            << std::optional<QString>(u"/covers/1.jpg"_s) << base + u"/covers/1.jpg"_s;
         QTest::newRow("web address") << std::optional<QString>(u"https://img.test/a.jpg"_s)
                                      << u"https://img.test/a.jpg"_s;
         QTest::newRow("data") << std::optional<QString>(u"data:image/png;base64,AA=="_s)
@@ -354,8 +361,8 @@ private slots:
                                    << base + u"/api/proxy?url="_s;
         QTest::newRow("downloaded") << track(u"dl"_s, u"/api/stream/dl"_s) << int(AudioSource::Kind::File)
                                     << u"/downloads/dl/audio.mp3"_s;
-        QTest::newRow("on the device, never proxied") << track(u"dev"_s, u"device:/music/a.mp3"_s)
-                                                      << int(AudioSource::Kind::File) << u"/music/a.mp3"_s;
+        QTest::newRow("on the device, never proxied")
+            << track(u"dev"_s, u"device:/music/a.mp3"_s) << int(AudioSource::Kind::File) << u"/music/a.mp3"_s;
     }
     void eachTrackPlaysFromItsSource()
     {
@@ -376,7 +383,8 @@ private slots:
     void sourcesAreTaggedForTheMediaSession()
     {
         Rig rig(_storePath);
-        rig.player->playList({track(u"a"_s, {}, u"/c/a.jpg"_s), track(u"b"_s, {}, u"data:image/png;base64,AA=="_s, {}),
+        rig.player->playList({track(u"a"_s, {}, u"/c/a.jpg"_s),
+                              track(u"b"_s, {}, u"data:image/png;base64,AA=="_s, {}),
                               track(u"c"_s, {}, std::nullopt)},
                              0);
         const auto& sources = rig.audio->sources();
@@ -462,7 +470,8 @@ private slots:
         QTest::addColumn<QStringList>("requests");
         QTest::addColumn<int>("currentAfter");
         QTest::newRow("middle") << 1 << 0 << false << QStringList{u"seek 0 @2"_s} << 2;
-        QTest::newRow("last, pressed, repeat off") << 2 << 0 << false << QStringList{u"seek 0 @0"_s, u"play"_s} << 0;
+        QTest::newRow("last, pressed, repeat off")
+            << 2 << 0 << false << QStringList{u"seek 0 @0"_s, u"play"_s} << 0;
         QTest::newRow("last, at its end, repeat off") << 2 << 0 << true << QStringList{u"pause"_s} << 2;
         QTest::newRow("last, at its end, repeat all") << 2 << 1 << true << QStringList{u"seek 0 @0"_s} << 0;
         QTest::newRow("repeat one restarts") << 1 << 2 << false << QStringList{u"seek 0 @1"_s} << 1;
@@ -490,7 +499,8 @@ private slots:
         QTest::addColumn<QString>("request");
         QTest::newRow("2.9 s goes back") << 1 << 0 << qint64(2900) << u"seek 0 @0"_s;
         QTest::newRow("3.0 s restarts") << 1 << 0 << qint64(3000) << u"seek 0"_s;
-        QTest::newRow("first track, repeat all, goes to the last") << 0 << 1 << qint64(1000) << u"seek 0 @2"_s;
+        QTest::newRow("first track, repeat all, goes to the last")
+            << 0 << 1 << qint64(1000) << u"seek 0 @2"_s;
         QTest::newRow("first track, repeat off, restarts") << 0 << 0 << qint64(1000) << u"seek 0"_s;
     }
     void prevRestartsAfterThreeSeconds()
@@ -561,7 +571,9 @@ private slots:
 
     void playAfterARestartStartsTheRestoredQueue()
     {
-        prepareStore({{v4, json(R"({"queue":[%1,%2],"idx":5,"current":%2})").arg(trackJson(u"a"_s), trackJson(u"b"_s))}});
+        prepareStore(
+            {{v4,
+              json(R"({"queue":[%1,%2],"idx":5,"current":%2})").arg(trackJson(u"a"_s), trackJson(u"b"_s))}});
         Rig rig(_storePath);
         QCOMPARE(rig.player->current().id(), u"b"_s);
         rig.audio->requests.clear();

@@ -6,9 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-FakeAudioPlayer::FakeAudioPlayer(QObject* parent) : AudioPlayer(parent)
-{
-}
+FakeAudioPlayer::FakeAudioPlayer(QObject* parent) : AudioPlayer(parent) {}
 
 QCoro::Task<> FakeAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
 {

@@ -19,8 +19,8 @@ bool writeSineWav(const QString& path, int durationMs, int frequencyHz, int samp
     out.writeRawData("RIFF", 4);
     out << quint32(36 + dataBytes);
     out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(sampleRate) << quint32(sampleRate * 2) << quint16(2)
-        << quint16(16);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(sampleRate) << quint32(sampleRate * 2)
+        << quint16(2) << quint16(16);
     out.writeRawData("data", 4);
     out << quint32(dataBytes);
     for (quint32 i = 0; i < samples; ++i) {

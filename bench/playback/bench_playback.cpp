@@ -1,0 +1,200 @@
+// Playback figures: CPU time and resident memory of the engine playing a 60 s file with the
+// position notifier attached, side by side with bare `mpv --no-video` on the same file; the timing
+// of item boundaries in a gapless list; and the time from playList to the first position report
+// of a loopback stream. It prints; it never fails on a figure.
+
+#include "KeyValueStore.h"
+#include "MpvAudioPlayer.h"
+#include "PlayerProvider.h"
+#include "WavFile.h"
+#include "WavHttpServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <qcorotask.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int sampleRate = 44100;
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A line of /proc/self/status in KiB, e.g. "VmRSS".
+qint64 statusKiB(const char* field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+Track benchTrack(const QString& url)
+{
+    return Track(u"bench"_s, u"Bench tone"_s, u"Sonvira"_s, std::nullopt, url, std::nullopt, 60);
+}
+
+// Runs the event loop until `done` holds or the time runs out. It sleeps between its checks, so
+// it adds next to nothing to the CPU time measured.
+template <typename Done> bool runUntil(Done done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(100);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+void engineAgainstMpv(const QTemporaryDir& dir, const QString& file)
+{
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer wall;
+    wall.start();
+    int announcements = 0;
+    bool finished = false;
+    {
+        KeyValueStore store(dir.filePath(u"store.sqlite"_s));
+        QCoro::waitFor(store.ready());
+        auto* audio = new MpvAudioPlayer;
+        PlayerProvider player(&store, audio, [] { return u"http://127.0.0.1:9"_s; });
+        player.setLoggedIn(true, u"bench"_s); // no guest limit
+        player.setLocalAudioPathLookup([&file](const QString&) { return std::optional<QString>(file); });
+        QObject::connect(player.positionNotifier(), &PlayerPositionNotifier::changed,
+                         [&] { ++announcements; });
+        QObject::connect(audio, &AudioPlayer::stateChanged, [&](bool, AudioPlayer::ProcessingState state) {
+            finished = finished || state == AudioPlayer::ProcessingState::Completed;
+        });
+        player.playList({benchTrack(u"/bench"_s)}, 0);
+        runUntil([&] { return finished; }, 120000);
+    }
+    const double engineCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    std::printf("engine: %.1f s of playback, CPU %.3f s, peak RSS %lld KiB, %d position announcements%s\n",
+                double(wall.elapsed()) / 1000.0, engineCpu, statusKiB("VmHWM"), announcements,
+                finished ? "" : " (did not finish)");
+
+    QProcess mpv;
+    mpv.start(u"mpv"_s, {u"--no-video"_s, u"--ao=null"_s, u"--no-config"_s, u"--really-quiet"_s, file});
+    if (!mpv.waitForStarted()) {
+        std::printf("mpv: not installed, comparison skipped\n");
+        return;
+    }
+    mpv.waitForFinished(120000);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const double mpvCpu = cpuSeconds(RUSAGE_CHILDREN);
+    std::printf("mpv --no-video: CPU %.3f s, peak RSS %ld KiB\n", mpvCpu, children.ru_maxrss);
+    if (mpvCpu > 0)
+        std::printf("CPU ratio engine / mpv: %.2f\n", engineCpu / mpvCpu);
+}
+
+void itemBoundaries(const QTemporaryDir& dir)
+{
+    constexpr int items = 5;
+    constexpr int itemMs = 2000;
+    QList<AudioSource> sources;
+    for (int i = 0; i < items; ++i) {
+        const QString path = dir.filePath(u"item-%1.wav"_s.arg(i));
+        writeSineWav(path, itemMs, 330 + 110 * i, sampleRate);
+        sources.append(AudioSource{AudioSource::Kind::File, path, {}});
+    }
+    MpvAudioPlayer player;
+    QElapsedTimer clock;
+    QList<qint64> starts;
+    bool finished = false;
+    QObject::connect(&player, &AudioPlayer::currentIndexChanged,
+                     [&](int) { starts.append(clock.elapsed()); });
+    QObject::connect(&player, &AudioPlayer::stateChanged, [&](bool, AudioPlayer::ProcessingState state) {
+        finished = finished || state == AudioPlayer::ProcessingState::Completed;
+    });
+    QCoro::waitFor(player.load(sources, 0));
+    clock.start();
+    player.play();
+    runUntil([&] { return finished; }, 60000);
+    // Completion comes when the last item is handed to the audio output, a moment before it is heard.
+    std::printf("gapless list of %d x %d ms: completed %lld ms after play (%+lld ms against the sum)\n",
+                items, itemMs, clock.elapsed(), clock.elapsed() - items * itemMs);
+    // From one item's start to the next one's: a gap at a boundary would make an item last longer.
+    for (qsizetype i = 1; i < starts.size(); ++i)
+        std::printf("  item %lld lasted %lld ms (%+lld ms)\n", qint64(i + 1), starts[i] - starts[i - 1],
+                    starts[i] - starts[i - 1] - itemMs);
+}
+
+void timeToFirstPosition(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(u"stream.wav"_s);
+    writeSineWav(path, 5000, 440, sampleRate);
+    QFile wav(path);
+    wav.open(QIODevice::ReadOnly);
+    WavHttpServer server(wav.readAll());
+    const QString base = server.url("");
+
+    KeyValueStore store(dir.filePath(u"stream-store.sqlite"_s));
+    QCoro::waitFor(store.ready());
+    auto* audio = new MpvAudioPlayer;
+    PlayerProvider player(&store, audio, [base] { return base; });
+    player.setLoggedIn(true, u"bench"_s);
+    QList<qint64> times;
+    for (int run = 0; run < 5; ++run) {
+        qint64 firstReportMs = -1;
+        QElapsedTimer clock;
+        const auto connection = QObject::connect(audio, &AudioPlayer::positionChanged, [&](qint64) {
+            if (firstReportMs < 0)
+                firstReportMs = clock.elapsed();
+        });
+        clock.start();
+        player.playList({benchTrack(u"/ok.wav"_s)}, 0);
+        runUntil([&] { return firstReportMs >= 0; }, 10000);
+        times.append(firstReportMs);
+        QObject::disconnect(connection);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf(
+        "playList to the first position report of a loopback stream: median %lld ms (min %lld, max %lld)\n",
+        times[times.size() / 2], times.first(), times.last());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("SONVIRA_AUDIO_OUTPUT"))
+        qputenv("SONVIRA_AUDIO_OUTPUT", "null");
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"tone-60s.wav"_s);
+    if (!writeSineWav(file, 60000, 440, sampleRate)) {
+        std::printf("cannot write %s\n", qPrintable(file));
+        return 1;
+    }
+    std::printf("audio output: %s\n", qgetenv("SONVIRA_AUDIO_OUTPUT").constData());
+    engineAgainstMpv(dir, file);
+    itemBoundaries(dir);
+    timeToFirstPosition(dir);
+    return 0;
+}
