@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ApiService.h"
+#include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
 #include "KeyValueStore.h"
-#include "FakeAudioPlayer.h"
 #include "PlayerProvider.h"
 #include "ServiceError.h"
 #include "SessionCookieStore.h"
 
+#include <QLoggingCategory>
 #include <QMessageLogContext>
 #include <QStringList>
 #include <QUrl>
@@ -137,16 +138,22 @@ template <typename T> Outcome<T> await(QCoro::Task<T> task)
     return QCoro::waitFor(outcomeOf(std::move(task)));
 }
 
-// Every message of the program while it lives, by category.
+// Every message of the program while it lives, debug lines included, by category.
 class CapturedOutput
 {
 public:
+    // Debug lines are off by default: on while capturing.
     CapturedOutput()
     {
         lines().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("sonvira.*.debug=true"));
         _previous = qInstallMessageHandler(&CapturedOutput::handle);
     }
-    ~CapturedOutput() { qInstallMessageHandler(_previous); }
+    ~CapturedOutput()
+    {
+        qInstallMessageHandler(_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
 
     // "category: text" for every message.
     static QStringList& lines()
