@@ -53,5 +53,6 @@ ApplicationWindow {
         target: SonviraApp
         function onGuestLimitDialogRequested() { guestDialog.open() }
         function onPlayerErrorNotice(message) { notice.show(message) }
+        function onNotice(text) { notice.show(text) }
     }
 }

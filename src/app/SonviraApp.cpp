@@ -1,7 +1,12 @@
 #include "SonviraApp.h"
 
+#include "ApiService.h"
 #include "DeepLink.h"
 #include "KeyValueStore.h"
+#include "MpvAudioPlayer.h"
+#include "PlayerProvider.h"
+#include "ServiceConfig.h"
+#include "SystemCredentialStore.h"
 #include "ThemeProvider.h"
 
 #include <QDateTime>
@@ -11,6 +16,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <qcorosignal.h>
+
 Q_LOGGING_CATEGORY(lcStartup, "sonvira.startup", QtWarningMsg)
 
 SonviraApp::SonviraApp(Options options, QObject* parent)
@@ -18,13 +25,31 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
       _pendingLaunchLink(std::move(options.pendingLaunchLink))
 {
     _theme = new ThemeProvider(_store.get(), this);
+
+    _player = new PlayerProvider(_store.get(), new MpvAudioPlayer, &ServiceConfig::defaultBaseUrl, this);
+    _wasLoggedIn = _player->isLoggedIn();
+    connect(_player, &PlayerProvider::isLoggedInChanged, this,
+            [this] { onAuthChanged(_player->isLoggedIn()); });
+
+    // The player's saved serverBase wins over the default; asked anew for every request.
+    _api = new ApiService([player = _player] { return player->baseUrl(); }, _player, _store.get(),
+                          options.credentials
+                              ? std::move(options.credentials)
+                              : std::make_unique<SystemCredentialStore>(QStringLiteral("sonvira")),
+                          {}, this);
+    connect(_api, &ApiService::notice, this, &SonviraApp::notice);
+    connect(this, &SonviraApp::trackLinkOpened, this, [this](const QString& id) { _playTrackLink(id); });
+
     QmlRootInstance<SonviraApp>::instance = this;
     QmlRootInstance<ThemeProvider>::instance = _theme;
+    QmlRootInstance<PlayerProvider>::instance = _player;
+    QmlRootInstance<ApiService>::instance = _api;
 }
 
 SonviraApp::~SonviraApp()
 {
     _engine.reset(); // the views go before the objects they show
+    _player->flushPendingSave();
 }
 
 bool SonviraApp::show()
@@ -66,6 +91,8 @@ void SonviraApp::onSplashDone()
 
 QCoro::Task<> SonviraApp::_finishSplash()
 {
+    QPointer<SonviraApp> self(this);
+    _listeningToLinks = true;
     // Links are handled from here on: first the one the program was started with, then any that
     // came from later starts during the splash, then each as it arrives.
     if (_pendingLaunchLink) {
@@ -75,15 +102,40 @@ QCoro::Task<> SonviraApp::_finishSplash()
     for (const QString& link : std::exchange(_linksBeforeSplash, {}))
         _handleLink(link);
 
+    _player->setOnGuestLimit([this] { showGuestLimitDialog(); });
+    _player->setOnPlayerError([this](const QString& message) { showPlayerError(message); });
+
+    // A check that outlives the limit goes on: its sign-in or sign-out reaches onAuthChanged later.
+    QCoro::connect(_api->checkSession(), this, [this] {
+        _sessionChecked = true;
+        emit sessionCheckEnded();
+    });
+    if (!_sessionChecked) {
+        auto ended = qCoro(this, &SonviraApp::sessionCheckEnded, sessionCheckLimit);
+        co_await ended;
+        if (!self)
+            co_return;
+    }
+
     _splashDone = true;
     _splashFinishing = false;
     emit splashDoneChanged();
     co_return;
 }
 
+QCoro::Task<> SonviraApp::_playTrackLink(QString trackId)
+{
+    QPointer<SonviraApp> self(this);
+    QCoro::Task<std::optional<Track>> fetching = _api->getTrack(std::move(trackId));
+    const std::optional<Track> track = co_await fetching;
+    // Unknown ids and failures are ignored silently.
+    if (self && track)
+        _player->playList({*track}, 0);
+}
+
 void SonviraApp::receiveLink(const QString& link)
 {
-    if (_splashDone)
+    if (_listeningToLinks)
         _handleLink(link);
     else
         _linksBeforeSplash.append(link);

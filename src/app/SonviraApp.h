@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CredentialStore.h"
 #include "QmlRootInstance.h"
 #include "ThemeProvider.h"
 
@@ -10,10 +11,13 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
+class ApiService;
 class KeyValueStore;
+class PlayerProvider;
 class QQmlApplicationEngine;
 
 // The composition root: creates the long-lived shared objects once, hands them to QML, runs the
@@ -31,8 +35,9 @@ class SonviraApp : public QObject
 public:
     struct Options
     {
-        QString storePath;                      // the key-value store's file
-        std::optional<QString> pendingLaunchLink; // the last "sonvira://" argument
+        QString storePath;                            // the key-value store's file
+        std::optional<QString> pendingLaunchLink;     // the last "sonvira://" argument
+        std::unique_ptr<CredentialStore> credentials; // none: the system's credential store
     };
 
     explicit SonviraApp(Options options, QObject* parent = nullptr);
@@ -51,6 +56,8 @@ public:
     void setTabRequest(int tab);
 
     ThemeProvider* theme() const { return _theme; }
+    PlayerProvider* player() const { return _player; }
+    ApiService* api() const { return _api; }
     KeyValueStore* store() const { return _store.get(); }
 
     // Called by the splash when its animation and pause are over.
@@ -73,19 +80,31 @@ signals:
     void playerErrorNotice(const QString& message);
     // A deep link named a track to play.
     void trackLinkOpened(const QString& trackId);
+    // A short floating notice for the listener.
+    void notice(const QString& text);
+    // The session check at the end of the splash has answered.
+    void sessionCheckEnded();
 
 private:
+    // How long the end of the splash waits for the session check.
+    static constexpr std::chrono::seconds sessionCheckLimit{3};
+
     QCoro::Task<> _finishSplash();
+    QCoro::Task<> _playTrackLink(QString trackId);
     void _handleLink(const QString& link);
     bool _windowShown() const;
 
     std::unique_ptr<KeyValueStore> _store;
     QPointer<ThemeProvider> _theme;
+    PlayerProvider* _player = nullptr; // children of the root, living as long as it
+    ApiService* _api = nullptr;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     std::optional<QString> _pendingLaunchLink;
     QStringList _linksBeforeSplash;
     bool _splashDone = false;
     bool _splashFinishing = false;
+    bool _listeningToLinks = false;
+    bool _sessionChecked = false;
     bool _wasLoggedIn = false;
     bool _guestDialogOpen = false;
     int _tabRequest = -1;

@@ -11,6 +11,8 @@
 
 Q_IMPORT_QML_PLUGIN(Sonvira_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Sonvira_AppearancePlugin)
+Q_IMPORT_QML_PLUGIN(Sonvira_PlaybackPlugin)
+Q_IMPORT_QML_PLUGIN(Sonvira_ServicePlugin)
 Q_IMPORT_QML_PLUGIN(Sonvira_AppPlugin)
 Q_IMPORT_QML_PLUGIN(SonviraPlugin)
 
@@ -33,7 +35,7 @@ int main(int argc, char* argv[])
     UrlSchemeRegistration::registerDesktopHandler(QGuiApplication::applicationFilePath());
 #endif
 
-    SonviraApp root({KeyValueStore::defaultPath(), launchLink});
+    SonviraApp root({KeyValueStore::defaultPath(), launchLink, nullptr});
     QObject::connect(&instance, &SingleInstance::linkReceived, &root, &SonviraApp::receiveLink);
     if (!root.show())
         return 1;

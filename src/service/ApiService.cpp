@@ -24,7 +24,8 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcApi, "sonvira.api")
+// The failure lines of quiet operations; off unless QT_LOGGING_RULES turns "sonvira.api.debug" on.
+Q_LOGGING_CATEGORY(lcApi, "sonvira.api", QtInfoMsg)
 
 using namespace Qt::StringLiterals;
 using Kind = ServiceError::Kind;

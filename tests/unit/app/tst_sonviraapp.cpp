@@ -1,5 +1,11 @@
 #include "SonviraApp.h"
 
+#include "FakeCredentialStore.h"
+#include "HttpFixture.h"
+#include "KeyValueStore.h"
+#include "PlayerProvider.h"
+#include "SessionCookieStore.h"
+
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QSignalSpy>
@@ -22,11 +28,31 @@ class TestSonviraApp : public QObject
 
     SonviraApp::Options options(std::optional<QString> link = std::nullopt)
     {
-        return {_dir.filePath(u"store.sqlite"_s), std::move(link)};
+        return {_dir.filePath(u"store.sqlite"_s), std::move(link), std::make_unique<FakeCredentialStore>()};
+    }
+
+    // A root whose service is `server` (until cleanup()), with that service's session "sid=abc"
+    // stored when asked.
+    static std::unique_ptr<SonviraApp> rootFor(const HttpFixture& server, const QTemporaryDir& dir,
+                                               bool session)
+    {
+        const QString storePath = dir.filePath(u"store.sqlite"_s);
+        if (session) {
+            KeyValueStore writer(storePath);
+            QCoro::waitFor(writer.ready());
+            writer.setString(QString::fromLatin1(SessionCookieStore::cookieKey), u"sid=abc"_s);
+            writer.setString(QString::fromLatin1(SessionCookieStore::originKey), server.baseUrl());
+        }
+        qputenv("SONVIRA_BASE_URL", server.baseUrl().toUtf8());
+        auto credentials = std::make_unique<FakeCredentialStore>();
+        credentials->available = false;
+        return std::make_unique<SonviraApp>(
+            SonviraApp::Options{storePath, std::nullopt, std::move(credentials)});
     }
 
 private slots:
     void initTestCase() { QQuickStyle::setStyle(u"Basic"_s); }
+    void cleanup() { qunsetenv("SONVIRA_BASE_URL"); }
 
     void theWindowLoadsAndTheSplashHandsOver()
     {
@@ -87,6 +113,65 @@ private slots:
         QVERIFY(app.show());
         app.showGuestLimitDialog(); // the guard was cleared
         QTRY_COMPARE(requests.count(), 1);
+    }
+
+    void deepLinksPlayTheTrackTheyName_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("queue");
+        QTest::newRow("a track") << QByteArray(R"({"track":{"id":"42","title":"Song","artist":"A"}})")
+                                 << QStringList{u"42"_s};
+        QTest::newRow("unknown id") << QByteArray(R"({"track":null})") << QStringList();
+        QTest::newRow("not JSON") << QByteArray("<html>") << QStringList();
+    }
+    void deepLinksPlayTheTrackTheyName()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, queue);
+        HttpFixture server;
+        server.script("/api/track", HttpFixture::Answer::json(answer));
+        QTemporaryDir dir;
+        auto app = rootFor(server, dir, false);
+        QSignalSpy done(app.get(), &SonviraApp::splashDoneChanged);
+        app->onSplashDone();
+        QVERIFY(done.wait());
+        app->receiveLink(u"sonvira://t/42"_s);
+
+        QTRY_VERIFY(!server.requests().isEmpty());
+        QCOMPARE(server.requests().first().target, QByteArray("/api/track?id=42"));
+        QTest::qWait(100); // the answer is read and acted on
+        QStringList ids;
+        for (const Track& track : app->player()->queue())
+            ids.append(track.id());
+        QCOMPARE(ids, queue);
+    }
+
+    void theSessionCheckEndsTheSplash_data()
+    {
+        QTest::addColumn<int>("answerDelayMs");
+        QTest::newRow("a quick answer signs in before the shell shows") << 0;
+        QTest::newRow("a late answer signs in after the 3 s limit") << 4000;
+    }
+    void theSessionCheckEndsTheSplash()
+    {
+        QFETCH(int, answerDelayMs);
+        HttpFixture server;
+        HttpFixture::Answer me = HttpFixture::Answer::json(R"({"user":{"username":"ann"}})");
+        me.delayMs = answerDelayMs;
+        server.script("/api/auth/me", me);
+        QTemporaryDir dir;
+        auto app = rootFor(server, dir, true);
+        QSignalSpy done(app.get(), &SonviraApp::splashDoneChanged);
+        QSignalSpy signedIn(app.get(), &SonviraApp::loggedInChanged);
+
+        app->onSplashDone();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().header("Cookie"), QByteArray("sid=abc"));
+        QCOMPARE(app->loggedIn(), answerDelayMs == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(app->loggedIn(), 5000);
+        QCOMPARE(app->player()->username(), u"ann"_s);
+        QCOMPARE(signedIn.count(), 1);
     }
 
     void theSignedInFlagSwapsTheScreens()

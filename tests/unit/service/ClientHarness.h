@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ApiService.h"
+#include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
 #include "KeyValueStore.h"
-#include "MpvAudioPlayer.h"
 #include "PlayerProvider.h"
 #include "ServiceError.h"
 #include "SessionCookieStore.h"
 
+#include <QLoggingCategory>
 #include <QMessageLogContext>
 #include <QStringList>
 #include <QUrl>
@@ -65,7 +66,7 @@ public:
         } // the writer commits on destruction; the client's store reads the file afresh
         store = std::make_unique<KeyValueStore>(storePath);
         player =
-            std::make_unique<PlayerProvider>(store.get(), new MpvAudioPlayer, [this] { return this->base; });
+            std::make_unique<PlayerProvider>(store.get(), new FakeAudioPlayer, [this] { return this->base; });
         auto credentials = std::make_unique<FakeCredentialStore>();
         credentials->available = setup.keyringAvailable;
         credentials->readDelay = setup.keyringDelay;
@@ -137,16 +138,22 @@ template <typename T> Outcome<T> await(QCoro::Task<T> task)
     return QCoro::waitFor(outcomeOf(std::move(task)));
 }
 
-// Every message of the program while it lives, by category.
+// Every message of the program while it lives, debug lines included, by category.
 class CapturedOutput
 {
 public:
+    // Debug lines are off by default: on while capturing.
     CapturedOutput()
     {
         lines().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("sonvira.*.debug=true"));
         _previous = qInstallMessageHandler(&CapturedOutput::handle);
     }
-    ~CapturedOutput() { qInstallMessageHandler(_previous); }
+    ~CapturedOutput()
+    {
+        qInstallMessageHandler(_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
 
     // "category: text" for every message.
     static QStringList& lines()
