@@ -129,6 +129,8 @@ private slots:
 
         app.download(track);
 
+        QCOMPARE(app.root(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/downloads"_s);
         QCOMPARE(folders(), QStringList{u"ab_12"_s});
         const QString folder = app.root() + u"/ab_12"_s;
         QCOMPARE(readFile(folder + u"/audio.mp3"_s), audio);
@@ -326,6 +328,19 @@ private slots:
         QVERIFY(_server->requests().isEmpty());
         QVERIFY(QFileInfo::exists(_app->root() + u"/other/meta.json"_s));
         QVERIFY(!_app->downloads->lastError());
+    }
+
+    void noStoreWithoutADownloadsFolder()
+    {
+        // The app data dir cannot hold folders: no root, so nothing is read, scanned or downloaded.
+        writeFile(_dir->filePath(u"blocked"_s), "a file");
+        _app = std::make_unique<LibraryHarness>(_dir->filePath(u"blocked"_s), _server->baseUrl());
+        _app->init();
+        scriptTrack();
+        _app->download(trackOf(u"t1"_s));
+        QVERIFY(!_app->downloads->root());
+        QVERIFY(!_app->downloads->isDownloaded(u"t1"_s));
+        QVERIFY(_server->requests().isEmpty());
     }
 
     void collidingIdsGetTheirOwnFolders()
