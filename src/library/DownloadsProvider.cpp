@@ -82,6 +82,9 @@ void DownloadsProvider::announce(Change change)
     case Change::Items:
         emit itemsChanged();
         break;
+    case Change::Scanning:
+        emit scanningChanged();
+        break;
     case Change::Active:
         emit activeChanged();
         break;
@@ -120,8 +123,8 @@ QCoro::Task<> DownloadsProvider::scan()
 {
     if (!_root)
         co_return;
-    ++_scansRunning;
-    announce(Change::Items);
+    if (++_scansRunning == 1)
+        announce(Change::Scanning);
 
     QPointer<DownloadsProvider> self(this);
     // Reading every meta.json grows with the library: the folders are read on a pool thread.
@@ -139,9 +142,11 @@ QCoro::Task<> DownloadsProvider::scan()
         else
             items.remove(it.key());
     }
-    if (--_scansRunning == 0)
-        _changedDuringScan.clear();
     _items = std::move(items);
+    if (--_scansRunning == 0) {
+        _changedDuringScan.clear();
+        emit scanningChanged();
+    }
     announce(Change::Items);
 }
 

@@ -42,7 +42,7 @@ class DownloadsProvider : public QObject
     QML_SINGLETON
     Q_PROPERTY(QList<DownloadedTrack> items READ items NOTIFY itemsChanged)
     Q_PROPERTY(QList<DownloadTask> active READ active NOTIFY activeChanged)
-    Q_PROPERTY(bool scanning READ scanning NOTIFY itemsChanged)
+    Q_PROPERTY(bool scanning READ scanning NOTIFY scanningChanged)
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY activeChanged)
     Q_PROPERTY(int pendingLikesCount READ pendingLikesCount NOTIFY pendingLikesChanged)
 
@@ -114,13 +114,14 @@ signals:
     // After every change below.
     void changed();
     void itemsChanged();
+    void scanningChanged();
     void activeChanged();
     void pendingLikesChanged();
     // The replay has ended (for a replay waiting its turn).
     void replayEnded();
 
 private:
-    enum class Change { Items, Active, PendingLikes };
+    enum class Change { Items, Scanning, Active, PendingLikes };
 
     QString lastErrorText() const { return _lastError.value_or(QString()); }
 

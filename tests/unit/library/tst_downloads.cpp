@@ -160,7 +160,13 @@ private slots:
 
         // The next start finds it again.
         _app.reset();
-        LibraryHarness& again = start();
+        _app = std::make_unique<LibraryHarness>(_dir->path(), _server->baseUrl());
+        LibraryHarness& again = *_app;
+        QList<bool> scanning;
+        connect(again.downloads.get(), &DownloadsProvider::scanningChanged, this,
+                [&] { scanning.append(again.downloads->scanning()); });
+        again.init();
+        QCOMPARE(scanning, (QList<bool>{true, false}));
         QCOMPARE(again.downloads->items().size(), 1);
         QCOMPARE(again.downloads->items().first().track.title(), u"Песня"_s);
         QCOMPARE(again.downloads->localCoverPath(u"ab:12"_s), folder + u"/cover.jpg"_s);
