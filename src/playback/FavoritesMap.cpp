@@ -16,3 +16,25 @@ void FavoritesMap::clear()
     _tracks.clear();
     _positions.clear();
 }
+
+void FavoritesMap::remove(const QString& id)
+{
+    const auto known = _positions.constFind(id);
+    if (known == _positions.cend())
+        return;
+    const qsizetype at = *known;
+    _tracks.removeAt(at);
+    _positions.erase(known);
+    for (auto it = _positions.begin(); it != _positions.end(); ++it) {
+        if (*it > at)
+            --*it;
+    }
+}
+
+std::optional<Track> FavoritesMap::value(const QString& id) const
+{
+    const auto known = _positions.constFind(id);
+    if (known == _positions.cend())
+        return std::nullopt;
+    return _tracks.at(*known);
+}

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -315,6 +316,72 @@ void PlayerProvider::setLoggedIn(bool loggedIn, std::optional<QString> username)
         _replayAfterRestore.append(apply);
     _saveStateNow();
     announce();
+}
+
+QSet<QString> PlayerProvider::favorites() const
+{
+    QSet<QString> ids;
+    for (const Track& track : _favorites.tracks())
+        ids.insert(track.id());
+    return ids;
+}
+
+bool PlayerProvider::toggleFavorite(const QString& id, const Track& fromControl)
+{
+    if (id.isEmpty())
+        return false;
+    const bool liked = !_favorites.contains(id);
+    if (liked) {
+        const auto queued =
+            std::find_if(_queue.cbegin(), _queue.cend(), [&id](const Track& t) { return t.id() == id; });
+        if (_current.isValid() && _current.id() == id)
+            _favorites.insert(_current);
+        else if (queued != _queue.cend())
+            _favorites.insert(*queued);
+        else if (fromControl.isValid() && fromControl.id() == id)
+            _favorites.insert(fromControl);
+    } else {
+        _favorites.remove(id);
+    }
+    ++_favoritesRevision;
+    announce();
+    _saveState();
+    emit favoriteToggled();
+    return liked;
+}
+
+void PlayerProvider::revertFavorite(const QString& id, bool wasFavorite, const Track& track)
+{
+    if (id.isEmpty())
+        return;
+    if (!wasFavorite)
+        _favorites.remove(id);
+    else if (track.id() == id)
+        _favorites.insert(track);
+    ++_favoritesRevision;
+    announce();
+    _saveState();
+}
+
+void PlayerProvider::syncFavorites(const QList<Track>& tracks)
+{
+    _favorites.clear();
+    for (const Track& track : tracks) {
+        if (!track.id().isEmpty())
+            _favorites.insert(track);
+    }
+    ++_favoritesRevision;
+    announce();
+}
+
+QMetaObject::Connection PlayerProvider::addFavoritesListener(QObject* context, std::function<void()> listener)
+{
+    return connect(this, &PlayerProvider::favoriteToggled, context, std::move(listener));
+}
+
+void PlayerProvider::removeFavoritesListener(const QMetaObject::Connection& listener)
+{
+    disconnect(listener);
 }
 
 void PlayerProvider::clearUserState()

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -42,6 +43,7 @@ class PlayerProvider : public QObject
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
     Q_PROPERTY(QString username READ usernameText NOTIFY usernameChanged)
     Q_PROPERTY(QDateTime sleepEndsAt READ sleepEndsAtOrInvalid NOTIFY sleepEndsAtChanged)
+    Q_PROPERTY(QList<Track> favoriteTracks READ favoriteTracks NOTIFY favoritesChanged)
 
 public:
     enum class RepeatMode { Off, All, One };
@@ -85,6 +87,21 @@ public:
     // Empty when the track has no cover.
     Q_INVOKABLE QString coverUrl(const Track& track) const;
     Q_INVOKABLE bool isFavorite(const QString& id) const { return !id.isEmpty() && _favorites.contains(id); }
+    // The ids of the likes.
+    QSet<QString> favorites() const;
+
+    // Likes. toggleFavorite flips the local state of one id and gives the new state: a like stores the
+    // current track, else the first queued one, else the one already stored, else `fromControl` (the
+    // track of the control that asked), with that id. Saves, then tells the favourites listeners.
+    Q_INVOKABLE bool toggleFavorite(const QString& id, const Track& fromControl = Track());
+    // Puts the local state of one id back after a like request found no service; saves.
+    Q_INVOKABLE void revertFavorite(const QString& id, bool wasFavorite, const Track& track);
+    // Replaces the likes by the service's list, in its order (tracks without an id are left out);
+    // neither saves nor tells the listeners.
+    void syncFavorites(const QList<Track>& tracks);
+    // Listeners are called at the end of each toggleFavorite, in the order they were added.
+    QMetaObject::Connection addFavoritesListener(QObject* context, std::function<void()> listener);
+    void removeFavoritesListener(const QMetaObject::Connection& listener);
 
     // Transport. Each request goes to the audio player at once; none of them blocks.
     Q_INVOKABLE void playList(const QList<Track>& tracks, int index);
@@ -136,6 +153,8 @@ signals:
     void usernameChanged();
     void sleepEndsAtChanged();
     void favoritesChanged();
+    // The end of every toggleFavorite (what the favourites listeners hear).
+    void favoriteToggled();
     // The sleep timer has run out and the music is stopped: the program closes.
     void sleepTimerEnded();
 
