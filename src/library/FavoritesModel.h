@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+#include <optional>
+
+class ApiService;
+class DownloadsProvider;
+class PlayerProvider;
+
+// The favourites screen's sync with the service. The service's list replaces the local likes once
+// per signed-in user (at the first display after a sign-in, again after a sign-out and sign-in, even
+// as the same user, and when the user name changes), and on the refresh button; each sync then
+// starts the replay of the offline likes.
+class FavoritesModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+
+public:
+    static inline const QString refreshFailedNotice =
+        QStringLiteral("Не удалось обновить избранное. Проверьте соединение.");
+
+    // The root's shared objects, for a model that QML creates with its screen.
+    explicit FavoritesModel(QObject* parent = nullptr);
+    FavoritesModel(PlayerProvider* player, ApiService* api, DownloadsProvider* downloads,
+                   QObject* parent = nullptr);
+
+    bool loading() const { return _loading; }
+
+    // The refresh button: like the sync by itself, but a failure is told with notice().
+    Q_INVOKABLE void refresh();
+    // Fetches the service's likes and puts them in place of the local ones; with `showError`, a
+    // failure is told with notice(). Nothing happens for a guest.
+    QCoro::Task<> syncFromApi(bool showError);
+
+signals:
+    void loadingChanged();
+    // A floating message for the listener.
+    void notice(const QString& text);
+
+private:
+    void _checkUser();
+    void _setLoading(bool loading);
+
+    QPointer<PlayerProvider> _player;
+    QPointer<ApiService> _api;
+    QPointer<DownloadsProvider> _downloads;
+    bool _loading = false;
+    bool _wasLoggedIn = false;
+    std::optional<QString> _syncedUser; // the user name of the last sync by itself
+};
