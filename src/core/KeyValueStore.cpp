@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include "NextEmission.h"
+
 #include <qcorosignal.h>
 
 #include <fcntl.h>
@@ -269,7 +271,7 @@ QCoro::Task<> KeyValueStore::flush()
 {
     const quint64 target = _writesPosted;
     while (_writesDone < target)
-        co_await qCoro(this, &KeyValueStore::flushed);
+        co_await nextEmission(this, &KeyValueStore::flushed);
 }
 
 void KeyValueStore::post(std::function<void(sqlite3*)> job)
