@@ -75,6 +75,11 @@ bool SonviraApp::show()
     return true;
 }
 
+QQuickWindow* SonviraApp::window() const
+{
+    return _windowShown() ? qobject_cast<QQuickWindow*>(_engine->rootObjects().first()) : nullptr;
+}
+
 bool SonviraApp::_windowShown() const
 {
     return _engine && !_engine->rootObjects().isEmpty();
