@@ -24,58 +24,25 @@ bool OnboardingModel::emailValid() const
     return pattern.match(_email.trimmed()).hasMatch();
 }
 
-namespace {
-bool assign(QString& field, const QString& value)
+bool OnboardingModel::setField(QString& field, const QString& value)
 {
     if (field == value)
         return false;
     field = value;
+    emit fieldsChanged();
     return true;
 }
-} // namespace
 
-void OnboardingModel::setName(const QString& v)
-{
-    if (assign(_name, v))
-        emit fieldsChanged();
-}
-
-void OnboardingModel::setUser(const QString& v)
-{
-    if (assign(_user, v))
-        emit fieldsChanged();
-}
-
-void OnboardingModel::setEmail(const QString& v)
-{
-    if (assign(_email, v))
-        emit fieldsChanged();
-}
-
-void OnboardingModel::setPassword(const QString& v)
-{
-    if (assign(_password, v))
-        emit fieldsChanged();
-}
-
-void OnboardingModel::setLoginUser(const QString& v)
-{
-    if (assign(_loginUser, v))
-        emit fieldsChanged();
-}
-
-void OnboardingModel::setLoginPassword(const QString& v)
-{
-    if (assign(_loginPassword, v))
-        emit fieldsChanged();
-}
+void OnboardingModel::setName(const QString& v) { setField(_name, v); }
+void OnboardingModel::setUser(const QString& v) { setField(_user, v); }
+void OnboardingModel::setEmail(const QString& v) { setField(_email, v); }
+void OnboardingModel::setPassword(const QString& v) { setField(_password, v); }
+void OnboardingModel::setLoginUser(const QString& v) { setField(_loginUser, v); }
+void OnboardingModel::setLoginPassword(const QString& v) { setField(_loginPassword, v); }
 
 void OnboardingModel::setCode(const QString& v)
 {
-    if (!assign(_code, v.left(kCodeLength)))
-        return;
-    emit fieldsChanged();
-    if (codeValid() && !_busy)
+    if (setField(_code, v.left(kCodeLength)) && codeValid() && !_busy)
         verify();
 }
 

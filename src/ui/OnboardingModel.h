@@ -117,6 +117,7 @@ signals:
     void completed();
 
 private:
+    bool setField(QString& field, const QString& value);
     void setBusy(bool busy);
     void setError(const QString& error);
     void startCooldown();
