@@ -1,6 +1,9 @@
 # Warnings are errors in our own code (not in generated or third-party code).
+# g++ 12 reports false "may be used uninitialized" warnings inside std::optional at -O2, so that one
+# stays a warning.
 function(sonvira_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations
+        $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>)
 endfunction()
 
 # sonvira_test(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])

@@ -9,6 +9,7 @@
 #include "SystemCredentialStore.h"
 #include "ThemeProvider.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -39,6 +40,8 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
                           {}, this);
     connect(_api, &ApiService::notice, this, &SonviraApp::notice);
     connect(this, &SonviraApp::trackLinkOpened, this, [this](const QString& id) { _playTrackLink(id); });
+    // The sleep timer closes the program; the pending save is written on the way out.
+    connect(_player, &PlayerProvider::sleepTimerEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     QmlRootInstance<SonviraApp>::instance = this;
     QmlRootInstance<ThemeProvider>::instance = _theme;
@@ -49,7 +52,11 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
 SonviraApp::~SonviraApp()
 {
     _engine.reset(); // the views go before the objects they show
+    // The last changes reach the store, and the store outlives everything that writes to it.
     _player->flushPendingSave();
+    delete _api;
+    delete _player;
+    delete _theme;
 }
 
 bool SonviraApp::show()
@@ -66,6 +73,11 @@ bool SonviraApp::show()
             Qt::SingleShotConnection);
     }
     return true;
+}
+
+QQuickWindow* SonviraApp::window() const
+{
+    return _windowShown() ? qobject_cast<QQuickWindow*>(_engine->rootObjects().first()) : nullptr;
 }
 
 bool SonviraApp::_windowShown() const

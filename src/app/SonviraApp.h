@@ -19,6 +19,7 @@ class ApiService;
 class KeyValueStore;
 class PlayerProvider;
 class QQmlApplicationEngine;
+class QQuickWindow;
 
 // The composition root: creates the long-lived shared objects once, hands them to QML, runs the
 // splash-then-gating sequence and owns what appears above every screen (deep links, the
@@ -59,6 +60,8 @@ public:
     PlayerProvider* player() const { return _player; }
     ApiService* api() const { return _api; }
     KeyValueStore* store() const { return _store.get(); }
+    // The window once show() loaded it.
+    QQuickWindow* window() const;
 
     // Called by the splash when its animation and pause are over.
     Q_INVOKABLE void onSplashDone();

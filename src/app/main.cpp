@@ -1,5 +1,6 @@
 #include "DeepLink.h"
 #include "KeyValueStore.h"
+#include "QmlPlugins.h"
 #include "SingleInstance.h"
 #include "SonviraApp.h"
 #include "UrlSchemeRegistration.h"
@@ -7,14 +8,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Sonvira_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Sonvira_AppearancePlugin)
-Q_IMPORT_QML_PLUGIN(Sonvira_PlaybackPlugin)
-Q_IMPORT_QML_PLUGIN(Sonvira_ServicePlugin)
-Q_IMPORT_QML_PLUGIN(Sonvira_AppPlugin)
-Q_IMPORT_QML_PLUGIN(SonviraPlugin)
 
 int main(int argc, char* argv[])
 {

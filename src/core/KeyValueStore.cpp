@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include "NextEmission.h"
+
 #include <qcorosignal.h>
 
 #include <fcntl.h>
@@ -265,38 +267,11 @@ void KeyValueStore::write(const QString& key, std::optional<Value> value)
     });
 }
 
-namespace {
-
-// Resumes the waiting coroutine directly from the flushed() emission that reaches the target. QCoro's
-// signal awaiter resumes through one queued call per emission: when two writes finish together, its
-// second call would resume a wait that the first had already ended, in a frame that is gone.
-struct FlushedAwaiter
-{
-    KeyValueStore* store;
-    quint64 target;
-    QMetaObject::Connection connection;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        connection =
-            QObject::connect(store, &KeyValueStore::flushed, store, [this, waiting](quint64 sequence) {
-                if (sequence < target)
-                    return;
-                QObject::disconnect(connection);
-                waiting.resume();
-            });
-    }
-    void await_resume() const noexcept {}
-};
-
-} // namespace
-
 QCoro::Task<> KeyValueStore::flush()
 {
     const quint64 target = _writesPosted;
-    if (_writesDone < target)
-        co_await FlushedAwaiter{this, target, {}};
+    while (_writesDone < target)
+        co_await nextEmission(this, &KeyValueStore::flushed);
 }
 
 void KeyValueStore::post(std::function<void(sqlite3*)> job)

@@ -3,6 +3,7 @@
 #include "JsonRead.h"
 #include "KeyValueStore.h"
 #include "PlaybackLog.h"
+#include "UriEncoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,12 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// One URI component: everything but ASCII letters, digits and - _ . ! ~ * ' ( ) is escaped.
-QString encodeComponent(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!~*'()"));
-}
-
 const QString loadFailedNotice = u"Не удалось загрузить «%1»"_s;
 const QString playbackProblemNotice = u"Проблема с воспроизведением. Проверьте соединение."_s;
 } // namespace
@@ -65,14 +60,14 @@ QString PlayerProvider::coverUrl(const Track& track) const
         return baseUrl() + cover;
     if (cover.startsWith("data:"_L1) || cover.startsWith("http"_L1))
         return cover;
-    return baseUrl() + "/api/proxy?url="_L1 + encodeComponent(cover);
+    return baseUrl() + "/api/proxy?url="_L1 + uri::component(cover);
 }
 
 QString PlayerProvider::_streamUrl(const Track& track) const
 {
     if (track.url().startsWith(u'/'))
         return baseUrl() + track.url();
-    return baseUrl() + "/api/proxy?url="_L1 + encodeComponent(track.url());
+    return baseUrl() + "/api/proxy?url="_L1 + uri::component(track.url());
 }
 
 AudioSource PlayerProvider::_sourceFor(const Track& track) const

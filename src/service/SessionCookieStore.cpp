@@ -1,11 +1,12 @@
 #include "SessionCookieStore.h"
 
+#include "NextEmission.h"
+
 #include "CredentialStore.h"
 #include "KeyValueStore.h"
 
 #include <QPointer>
 
-#include <qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -66,8 +67,7 @@ void SessionCookieStore::clear()
 QCoro::Task<> SessionCookieStore::settled()
 {
     if (_writing) {
-        auto settling = qCoro(this, &SessionCookieStore::writesSettled);
-        co_await settling;
+        co_await nextEmission(this, &SessionCookieStore::writesSettled);
     }
 }
 

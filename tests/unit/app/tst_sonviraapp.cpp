@@ -11,12 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Sonvira_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Sonvira_AppearancePlugin)
-Q_IMPORT_QML_PLUGIN(Sonvira_AppPlugin)
-Q_IMPORT_QML_PLUGIN(SonviraPlugin)
+#include "QmlPlugins.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,0 +1,128 @@
+#include "ApiService.h"
+#include "DevServiceProcess.h"
+#include "FakeCredentialStore.h"
+#include "QmlPlugins.h"
+#include "ServiceClient.h"
+#include "SonviraApp.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcorotask.h>
+
+using namespace Qt::StringLiterals;
+
+// A listener registers with the e-mailed code, lands in the shell, signs out and signs in again,
+// all through the real window against the local music service.
+class TestE2eOnboarding : public QObject
+{
+    Q_OBJECT
+
+    DevServiceProcess _service;
+    QTemporaryDir _data;
+    std::unique_ptr<SonviraApp> _app;
+
+    // Searches the visual tree, where loaded screens live.
+    static QObject* find(QQuickItem* under, const QString& name)
+    {
+        if (under->objectName() == name)
+            return under;
+        if (auto* child = under->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+            return child;
+        for (QQuickItem* child : under->childItems()) {
+            if (QObject* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* item(const char* name)
+    {
+        auto* found = qobject_cast<QQuickItem*>(find(_app->window()->contentItem(), QLatin1String(name)));
+        if (!found)
+            qFatal("no item %s", name);
+        return found;
+    }
+    QObject* model() { return find(_app->window()->contentItem(), u"onboardingModel"_s); }
+
+    void click(const char* name)
+    {
+        QQuickItem* target = item(name);
+        QTRY_VERIFY(target->isVisible() && target->opacity() > 0.99 && target->isEnabled());
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(_app->window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void type(const char* field, const QString& text)
+    {
+        click(field);
+        for (const QChar ch : text) {
+            const auto key = ch.isLetterOrNumber() && ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode())
+                                                                          : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, _app->window(), key, QString(ch), Qt::NoModifier);
+        }
+    }
+    void waitForStep(int step)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(model()->property("step").toInt(), step, 5000);
+        QTest::qWait(500); // the cross-fade between steps
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(u"Basic"_s);
+        QVERIFY2(_service.start(), qPrintable(_service.error()));
+        qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
+        _app = std::make_unique<SonviraApp>(SonviraApp::Options{
+            _data.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
+        QVERIFY(_app->show());
+        QVERIFY(QTest::qWaitForWindowExposed(_app->window()));
+        QTRY_VERIFY_WITH_TIMEOUT(_app->splashDone(), 8000);
+        QVERIFY(!_app->loggedIn());
+    }
+    void cleanupTestCase() { _app.reset(); }
+
+    void registersWithTheEmailedCode()
+    {
+        click("startButton");
+        waitForStep(1);
+        type("nameField", u"Аня"_s);
+        click("nextButton");
+        QTest::qWait(700); // the account fields grow into view
+        type("userField", u"anya"_s);
+        type("emailField", u" Anya@Example.org"_s);
+        type("passwordField", u"pass1"_s);
+        click("registerButton");
+        waitForStep(2);
+
+        const QString code = ServiceClient(_service.baseUrl()).lastCode(u"anya@example.org"_s);
+        QCOMPARE(code.size(), 6);
+        type("codeField", code); // six characters start the check by themselves
+        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+    }
+
+    void signsOutAndInAgain()
+    {
+        QCoro::waitFor(_app->api()->logout());
+        QTRY_VERIFY(!_app->loggedIn());
+        QTRY_VERIFY(model());
+        click("haveAccountLink");
+        waitForStep(3);
+        type("loginUserField", u"anya"_s);
+        type("loginPasswordField", u"wrong"_s);
+        click("loginButton");
+        QTRY_VERIFY(!model()->property("error").toString().isEmpty());
+        QVERIFY(!_app->loggedIn());
+
+        QQuickItem* password = item("loginPasswordField");
+        password->setProperty("text", QString());
+        type("loginPasswordField", u"pass1"_s);
+        click("loginButton");
+        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+    }
+};
+
+QTEST_MAIN(TestE2eOnboarding)
+#include "tst_e2e_onboarding.moc"
