@@ -4,6 +4,7 @@
 #include "DownloadFolder.h"
 #include "FileFetch.h"
 #include "KeyValueStore.h"
+#include "NextEmission.h"
 #include "PlayerProvider.h"
 #include "UriEncoding.h"
 
@@ -19,7 +20,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
-#include <qcorosignal.h>
 
 #include <algorithm>
 
@@ -455,8 +455,7 @@ QCoro::Task<> DownloadsProvider::syncPendingLikes(ApiService* api)
 {
     QPointer<DownloadsProvider> self(this);
     while (_replaying) {
-        auto ended = qCoro(this, &DownloadsProvider::replayEnded);
-        co_await ended;
+        co_await nextEmission(this, &DownloadsProvider::replayEnded);
         if (!self)
             co_return;
     }
