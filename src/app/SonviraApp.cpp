@@ -2,6 +2,7 @@
 
 #include "ApiService.h"
 #include "DeepLink.h"
+#include "DownloadsProvider.h"
 #include "KeyValueStore.h"
 #include "MpvAudioPlayer.h"
 #include "PlayerProvider.h"
@@ -32,6 +33,13 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     connect(_player, &PlayerProvider::isLoggedInChanged, this,
             [this] { onAuthChanged(_player->isLoggedIn()); });
 
+    // Downloaded tracks play from disk, also without a connection.
+    _downloads = new DownloadsProvider(_store.get(), _player, {}, this);
+    _player->setLocalAudioPathLookup([downloads = _downloads](const QString& id) {
+        return downloads->localAudioPath(id);
+    });
+    _downloads->init(); // started, not awaited
+
     // The player's saved serverBase wins over the default; asked anew for every request.
     _api = new ApiService([player = _player] { return player->baseUrl(); }, _player, _store.get(),
                           options.credentials
@@ -46,6 +54,7 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     QmlRootInstance<SonviraApp>::instance = this;
     QmlRootInstance<ThemeProvider>::instance = _theme;
     QmlRootInstance<PlayerProvider>::instance = _player;
+    QmlRootInstance<DownloadsProvider>::instance = _downloads;
     QmlRootInstance<ApiService>::instance = _api;
 }
 
@@ -55,6 +64,7 @@ SonviraApp::~SonviraApp()
     // The last changes reach the store, and the store outlives everything that writes to it.
     _player->flushPendingSave();
     delete _api;
+    delete _downloads;
     delete _player;
     delete _theme;
 }

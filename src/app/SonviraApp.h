@@ -16,6 +16,7 @@
 #include <optional>
 
 class ApiService;
+class DownloadsProvider;
 class KeyValueStore;
 class PlayerProvider;
 class QQmlApplicationEngine;
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<KeyValueStore> _store;
     QPointer<ThemeProvider> _theme;
     PlayerProvider* _player = nullptr; // children of the root, living as long as it
+    DownloadsProvider* _downloads = nullptr;
     ApiService* _api = nullptr;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     std::optional<QString> _pendingLaunchLink;
