@@ -274,6 +274,7 @@ Item {
     }
 
     Shortcut {
+        enabled: screen.visible
         sequence: StandardKey.Refresh
         onActivated: home.reload()
     }
