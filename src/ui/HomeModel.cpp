@@ -1,5 +1,9 @@
 #include "HomeModel.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
+
 HomeModel::HomeModel(QObject* parent) : QAbstractListModel(parent)
 {
     _searchTimer.setSingleShot(true);
@@ -120,6 +124,28 @@ void HomeModel::play(int row)
 {
     if (_player && row >= 0 && row < _shown.size())
         _player->playList(_shown, row);
+}
+
+void HomeModel::playShuffled()
+{
+    if (!_player || _shown.isEmpty())
+        return;
+    QList<Track> copy = _shown;
+    std::shuffle(copy.begin(), copy.end(), *QRandomGenerator::global());
+    _player->playList(copy, 0);
+}
+
+QList<Track> HomeModel::collage() const
+{
+    constexpr qsizetype kCollageSize = 4;
+    QList<Track> covered;
+    for (const Track& track : _shown) {
+        if (covered.size() == kCollageSize)
+            break;
+        if (track.cover() && !track.cover()->isEmpty())
+            covered << track;
+    }
+    return covered;
 }
 
 void HomeModel::setLoading(bool& flag, bool value)

@@ -29,6 +29,7 @@ class HomeModel : public QAbstractListModel
     Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY rowsShownChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY rowsShownChanged)
+    Q_PROPERTY(QList<Track> collage READ collage NOTIFY rowsShownChanged)
 
 public:
     enum Role { TrackRole = Qt::UserRole + 1, IdRole, TitleRole, ArtistRole, DurationRole };
@@ -62,6 +63,8 @@ public:
 
     // The list shown now, in row order.
     const QList<Track>& shown() const { return _shown; }
+    // The first four shown tracks that have a cover.
+    QList<Track> collage() const;
 
     // Fetches the shown home list again (a fresh wave in wave mode).
     Q_INVOKABLE void reload();
@@ -70,6 +73,8 @@ public:
     Q_INVOKABLE void clearSearch() { setSearchText(QString()); }
     // Plays the shown list from that row.
     Q_INVOKABLE void play(int row);
+    // Plays the shown list in a random order.
+    Q_INVOKABLE void playShuffled();
 
 signals:
     void apiChanged();

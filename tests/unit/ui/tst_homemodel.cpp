@@ -98,6 +98,34 @@ private slots:
         QCOMPARE(_client->player->current().id(), u"p1"_s);
     }
 
+    void theCollageTakesTheFirstFourTracksWithACover()
+    {
+        _server->script("/api/popular", HttpFixture::Answer::json(R"({"tracks":[
+            {"id":"a","cover":"/c/a.jpg"},{"id":"b","cover":""},{"id":"c"},{"id":"d","cover":"/c/d.jpg"},
+            {"id":"e","cover":"/c/e.jpg"},{"id":"f","cover":"/c/f.jpg"},{"id":"g","cover":"/c/g.jpg"}]})"));
+        HomeModel m;
+        m.setApi(_client->api.get());
+        QTRY_COMPARE(m.rowCount(), 7);
+        QStringList ids;
+        for (const Track& t : m.collage())
+            ids << t.id();
+        QCOMPARE(ids, (QStringList{u"a"_s, u"d"_s, u"e"_s, u"f"_s}));
+    }
+
+    void shuffledPlayKeepsEveryShownTrack()
+    {
+        auto m = loadedModel(20);
+        m->playShuffled();
+        QStringList queued;
+        for (const Track& t : _client->player->queue())
+            queued << t.id();
+        QCOMPARE(_client->player->currentIndex(), 0);
+        queued.sort();
+        QStringList shown = idsOf(*m);
+        shown.sort();
+        QCOMPARE(queued, shown);
+    }
+
     void theWaveIsFetchedOnceAndShownTenAtATime()
     {
         auto m = loadedModel();
