@@ -119,79 +119,10 @@ Item {
         }
     }
 
-    Item {
-        id: sectionHeader
-        anchors.top: searchBox.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        visible: !home.searchMode
-        height: visible ? titles.implicitHeight + 30 : 0
-
-        Column {
-            id: titles
-            anchors.left: parent.left
-            anchors.leftMargin: 20
-            anchors.top: parent.top
-            anchors.topMargin: 20
-            Text {
-                text: home.recMode ? "Подбор для тебя" : "Популярное"
-                color: ThemeProvider.text
-                font.pixelSize: 20
-                font.weight: 800
-                font.letterSpacing: -0.5
-            }
-            Text {
-                text: home.recMode ? "На основе твоих предпочтений" : "Сейчас слушают все"
-                color: ThemeProvider.textMute
-                font.pixelSize: 12
-            }
-        }
-
-        Rectangle {
-            id: chip
-            objectName: "recModeChip"
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            anchors.verticalCenter: titles.verticalCenter
-            width: chipRow.implicitWidth + 24
-            height: chipRow.implicitHeight + 16
-            radius: ThemeProvider.r(12)
-            color: home.recMode ? ThemeProvider.accent : ThemeProvider.surface2
-            border.width: home.recMode ? 0 : 1
-            border.color: ThemeProvider.border
-            Behavior on color { ColorAnimation { duration: 200 } }
-
-            Row {
-                id: chipRow
-                anchors.centerIn: parent
-                spacing: 5
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "\ue65f"
-                    font.family: "Material Icons"
-                    font.pixelSize: 13
-                    color: home.recMode ? ThemeProvider.bg : ThemeProvider.textDim
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Подбор"
-                    font.pixelSize: 13
-                    font.weight: 700
-                    color: home.recMode ? ThemeProvider.bg : ThemeProvider.textDim
-                }
-            }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: home.recMode = !home.recMode
-            }
-        }
-    }
-
     ListView {
         id: list
         objectName: "trackList"
-        anchors.top: sectionHeader.bottom
+        anchors.top: searchBox.bottom
         anchors.topMargin: home.searchMode ? 10 : 0
         anchors.left: parent.left
         anchors.right: parent.right
@@ -213,6 +144,201 @@ Item {
             duration: model.duration
             current: trackId === PlayerProvider.current.id
             onClicked: home.play(index)
+        }
+        header: Column {
+            width: ListView.view.width
+            visible: !home.searchMode
+            height: home.searchMode ? 0 : implicitHeight
+            topPadding: 8
+
+            Rectangle {
+                id: hero
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                height: heroText.implicitHeight + 44
+                radius: ThemeProvider.r(20)
+                color: ThemeProvider.surface
+                border.width: 1
+                border.color: ThemeProvider.border
+
+                Column {
+                    id: heroText
+                    anchors.left: parent.left
+                    anchors.leftMargin: 20
+                    anchors.right: collage.left
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    Rectangle {
+                        width: badge.implicitWidth + 16
+                        height: badge.implicitHeight + 8
+                        radius: ThemeProvider.r(6)
+                        color: Qt.rgba(ThemeProvider.accent.r, ThemeProvider.accent.g, ThemeProvider.accent.b, 0.12)
+                        Text {
+                            id: badge
+                            anchors.centerIn: parent
+                            text: "ПОТОК"
+                            color: ThemeProvider.accent
+                            font.pixelSize: 10
+                            font.weight: 800
+                            font.letterSpacing: 1.2
+                        }
+                    }
+                    Item { width: 1; height: 10 }
+                    Text {
+                        width: parent.width
+                        text: "Музыка,\nкоторую слушают"
+                        color: ThemeProvider.text
+                        font.pixelSize: 22
+                        font.weight: 800
+                        font.letterSpacing: -0.5
+                        lineHeight: 1.15
+                    }
+                    Item { width: 1; height: 6 }
+                    Text {
+                        text: home.count > 0 ? home.count + " треков • сейчас" : "Загрузка..."
+                        color: ThemeProvider.textMute
+                        font.pixelSize: 12
+                    }
+                    Item { width: 1; height: 16 }
+                    Rectangle {
+                        objectName: "listenButton"
+                        width: listenRow.implicitWidth + 36
+                        height: listenRow.implicitHeight + 20
+                        radius: ThemeProvider.r(12)
+                        color: ThemeProvider.accent
+                        Row {
+                            id: listenRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "\ue037"
+                                font.family: "Material Icons"
+                                font.pixelSize: 18
+                                color: ThemeProvider.bg
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Слушать"
+                                font.pixelSize: 14
+                                font.weight: 700
+                                color: ThemeProvider.bg
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: home.play(0)
+                        }
+                    }
+                }
+
+                CoverCollage {
+                    id: collage
+                    anchors.right: parent.right
+                    anchors.rightMargin: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    tracks: home.collage
+                }
+            }
+
+            Item { width: 1; height: 12 }
+
+            Row {
+                id: quickActions
+                x: 8
+                width: parent.width - 16
+                spacing: 10
+                readonly property real cell: (width - 2 * spacing) / 3
+                QuickButton {
+                    width: quickActions.cell
+                    icon: "\ue043"
+                    label: "Случайно"
+                    onClicked: home.playShuffled()
+                }
+                QuickButton {
+                    width: quickActions.cell
+                    icon: "\ue87d"
+                    label: "Любимые"
+                    onClicked: if (PlayerProvider.favoriteTracks.length > 0)
+                                   PlayerProvider.playList(PlayerProvider.favoriteTracks, 0)
+                }
+                QuickButton {
+                    width: quickActions.cell
+                    icon: "\ue03b"
+                    label: "Очередь"
+                    onClicked: if (PlayerProvider.queue.length > 0)
+                                   PlayerProvider.playList(PlayerProvider.queue, PlayerProvider.currentIndex)
+                }
+            }
+
+            Item {
+                id: sectionHeader
+                width: parent.width
+                height: titles.implicitHeight + 30
+
+                Column {
+                    id: titles
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.top: parent.top
+                    anchors.topMargin: 20
+                    Text {
+                        text: home.recMode ? "Подбор для тебя" : "Популярное"
+                        color: ThemeProvider.text
+                        font.pixelSize: 20
+                        font.weight: 800
+                        font.letterSpacing: -0.5
+                    }
+                    Text {
+                        text: home.recMode ? "На основе твоих предпочтений" : "Сейчас слушают все"
+                        color: ThemeProvider.textMute
+                        font.pixelSize: 12
+                    }
+                }
+
+                Rectangle {
+                    id: chip
+                    objectName: "recModeChip"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: titles.verticalCenter
+                    width: chipRow.implicitWidth + 24
+                    height: chipRow.implicitHeight + 16
+                    radius: ThemeProvider.r(12)
+                    color: home.recMode ? ThemeProvider.accent : ThemeProvider.surface2
+                    border.width: home.recMode ? 0 : 1
+                    border.color: ThemeProvider.border
+                    Behavior on color { ColorAnimation { duration: 200 } }
+
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 5
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "\ue65f"
+                            font.family: "Material Icons"
+                            font.pixelSize: 13
+                            color: home.recMode ? ThemeProvider.bg : ThemeProvider.textDim
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Подбор"
+                            font.pixelSize: 13
+                            font.weight: 700
+                            color: home.recMode ? ThemeProvider.bg : ThemeProvider.textDim
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: home.recMode = !home.recMode
+                    }
+                }
+            }
         }
         footer: Item {
             width: ListView.view.width

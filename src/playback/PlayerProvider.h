@@ -42,6 +42,7 @@ class PlayerProvider : public QObject
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
     Q_PROPERTY(QString username READ usernameText NOTIFY usernameChanged)
     Q_PROPERTY(QDateTime sleepEndsAt READ sleepEndsAtOrInvalid NOTIFY sleepEndsAtChanged)
+    Q_PROPERTY(QList<Track> favoriteTracks READ favoriteTracks NOTIFY favoritesChanged)
 
 public:
     enum class RepeatMode { Off, All, One };
