@@ -144,6 +144,12 @@ Rectangle {
             onSelected: index => shell.select(index)
         }
 
+        DesktopShortcuts {
+            active: shell.desktop
+            sections: shell.tabs.length
+            onSectionRequested: index => shell.select(index)
+        }
+
         PlayerBar {
             id: playerBar
             objectName: "playerBar"

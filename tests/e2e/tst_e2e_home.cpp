@@ -98,6 +98,33 @@ private slots:
         QTRY_VERIFY(tile->property("current").toBool());
     }
 
+    void keysActOnlyOutsideTextFields()
+    {
+        _app->window()->resize(1280, 800);
+        _app->setTabRequest(0);
+        QTRY_VERIFY(item(u"searchField"_s) && item(u"searchField"_s)->isVisible());
+        PlayerProvider* player = _app->player();
+        const bool shuffle = player->shuffle();
+
+        QQuickItem* field = item(u"searchField"_s);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(_app->window(), Qt::Key_S);
+        QTest::keyClick(_app->window(), Qt::Key_Space);
+        QCOMPARE(field->property("text").toString(), u"s "_s);
+        QCOMPARE(player->shuffle(), shuffle);
+
+        field->setProperty("text", QString());
+        field->setFocus(false);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QTest::keyClick(_app->window(), Qt::Key_S);
+        QCOMPARE(player->shuffle(), !shuffle);
+        QTest::keyClick(_app->window(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(object(u"shell"_s)->property("tab").toInt(), 2);
+        QTest::keyClick(_app->window(), Qt::Key_S, Qt::ControlModifier); // modifiers match exactly
+        QCOMPARE(player->shuffle(), !shuffle);
+    }
+
     void theTabSurvivesResizingAcrossTheLayouts()
     {
         _app->window()->resize(390, 844);
