@@ -1,0 +1,72 @@
+import QtQuick
+import Sonvira.Appearance
+
+// The phone's tab bar: one cell per tab with an indicator, icon and label.
+Rectangle {
+    id: root
+
+    property var tabs: []
+    property int current: 0
+    signal selected(int index)
+
+    readonly property color dim: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.4)
+
+    implicitHeight: 64
+    color: Qt.rgba(ThemeProvider.surface.r, ThemeProvider.surface.g, ThemeProvider.surface.b, 0.96)
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 0.5
+        color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.09)
+    }
+
+    Row {
+        anchors.fill: parent
+        Repeater {
+            model: root.tabs
+            delegate: Item {
+                id: cell
+                required property int index
+                required property var modelData
+                readonly property bool selected: index === root.current
+                objectName: "tab" + index
+                width: root.width / root.tabs.length
+                height: root.height
+
+                Column {
+                    anchors.centerIn: parent
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: cell.selected ? 20 : 0
+                        height: 3
+                        radius: 2
+                        color: cell.selected ? ThemeProvider.accent : "transparent"
+                        Behavior on width { NumberAnimation { duration: 200 } }
+                    }
+                    Item { width: 1; height: 3 }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: cell.modelData.icon
+                        font.family: "Material Icons"
+                        font.pixelSize: 22
+                        color: cell.selected ? ThemeProvider.accent : root.dim
+                    }
+                    Item { width: 1; height: 3 }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: cell.modelData.label
+                        font.pixelSize: 11
+                        font.weight: cell.selected ? 700 : 500
+                        color: cell.selected ? ThemeProvider.accent : root.dim
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.selected(cell.index)
+                }
+            }
+        }
+    }
+}

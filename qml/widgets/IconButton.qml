@@ -1,0 +1,28 @@
+import QtQuick
+import Sonvira.Appearance
+
+// A Material icon glyph in a square touch area.
+Item {
+    id: root
+
+    property string icon
+    property real size: 22
+    property color color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.65)
+    signal clicked()
+
+    implicitWidth: 48
+    implicitHeight: 48
+
+    Text {
+        anchors.centerIn: parent
+        text: root.icon
+        font.family: "Material Icons"
+        font.pixelSize: root.size
+        color: root.color
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+}

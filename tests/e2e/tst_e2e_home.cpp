@@ -1,0 +1,147 @@
+#include "ApiService.h"
+#include "DevServiceProcess.h"
+#include "FakeCredentialStore.h"
+#include "PlayerProvider.h"
+#include "QmlPlugins.h"
+#include "ServiceClient.h"
+#include "SonviraApp.h"
+
+#include <QAbstractItemModel>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcorotask.h>
+
+using namespace Qt::StringLiterals;
+
+// A signed-in listener sees the popular tracks on the home tab, in both layouts, and a tap on a
+// row plays it; the selected tab survives resizing across the layouts' boundary.
+class TestE2eHome : public QObject
+{
+    Q_OBJECT
+
+    DevServiceProcess _service;
+    QTemporaryDir _data;
+    std::unique_ptr<SonviraApp> _app;
+
+    static QObject* find(QQuickItem* under, const QString& name)
+    {
+        if (under->objectName() == name)
+            return under;
+        if (auto* child = under->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+            return child;
+        for (QQuickItem* child : under->childItems()) {
+            if (QObject* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QObject* object(const QString& name) { return find(_app->window()->contentItem(), name); }
+    QQuickItem* item(const QString& name) { return qobject_cast<QQuickItem*>(object(name)); }
+    QAbstractItemModel* home() { return qobject_cast<QAbstractItemModel*>(object(u"homeModel"_s)); }
+
+    void clickAt(QQuickItem* target, QPointF local)
+    {
+        QTest::mouseClick(_app->window(), Qt::LeftButton, {}, target->mapToScene(local).toPoint());
+    }
+    void click(QQuickItem* target) { clickAt(target, QPointF(target->width() / 2, target->height() / 2)); }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(u"Basic"_s);
+        QVERIFY2(_service.start(), qPrintable(_service.error()));
+        QVERIFY(ServiceClient(_service.baseUrl()).signUp(u"anya"_s, u"pass1"_s));
+        qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
+        _app = std::make_unique<SonviraApp>(SonviraApp::Options{
+            _data.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
+        QVERIFY(_app->show());
+        QVERIFY(QTest::qWaitForWindowExposed(_app->window()));
+        QTRY_VERIFY_WITH_TIMEOUT(_app->splashDone(), 8000);
+        const QJsonObject answer = QCoro::waitFor(_app->api()->login(u"anya"_s, u"pass1"_s));
+        QVERIFY2(!answer.contains(u"error"_s), qPrintable(answer.value(u"error"_s).toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+    }
+    void cleanupTestCase() { _app.reset(); }
+
+    void aTapOnAPopularRowPlaysIt_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("row");
+        QTest::newRow("phone") << QSize(390, 844) << 1;
+        QTest::newRow("desktop") << QSize(1280, 800) << 2;
+    }
+    void aTapOnAPopularRowPlaysIt()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, row);
+        _app->window()->resize(size);
+        QTRY_VERIFY_WITH_TIMEOUT(home() && home()->rowCount() > row, 8000);
+        const QString id = home()->data(home()->index(row, 0), home()->roleNames().key("trackId")).toString();
+
+        auto* list = item(u"trackList"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        QQuickItem* contentItem = list->property("contentItem").value<QQuickItem*>();
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY((tile = [&]() -> QQuickItem* {
+            for (QQuickItem* child : contentItem->childItems())
+                if (child->property("trackId").toString() == id)
+                    return child;
+            return nullptr;
+        }()));
+        click(tile);
+        QTRY_COMPARE(_app->player()->current().id(), id);
+        QTRY_VERIFY(tile->property("current").toBool());
+    }
+
+    void keysActOnlyOutsideTextFields()
+    {
+        _app->window()->resize(1280, 800);
+        _app->setTabRequest(0);
+        QTRY_VERIFY(item(u"searchField"_s) && item(u"searchField"_s)->isVisible());
+        PlayerProvider* player = _app->player();
+        const bool shuffle = player->shuffle();
+
+        QQuickItem* field = item(u"searchField"_s);
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(_app->window(), Qt::Key_S);
+        QTest::keyClick(_app->window(), Qt::Key_Space);
+        QCOMPARE(field->property("text").toString(), u"s "_s);
+        QCOMPARE(player->shuffle(), shuffle);
+
+        field->setProperty("text", QString());
+        field->setFocus(false);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QTest::keyClick(_app->window(), Qt::Key_S);
+        QCOMPARE(player->shuffle(), !shuffle);
+        QTest::keyClick(_app->window(), Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(object(u"shell"_s)->property("tab").toInt(), 2);
+        QTest::keyClick(_app->window(), Qt::Key_S, Qt::ControlModifier); // modifiers match exactly
+        QCOMPARE(player->shuffle(), !shuffle);
+    }
+
+    void theTabSurvivesResizingAcrossTheLayouts()
+    {
+        _app->window()->resize(390, 844);
+        QTRY_VERIFY(item(u"tab3"_s) && item(u"tab3"_s)->isVisible());
+        click(item(u"tab3"_s));
+        _app->window()->resize(1280, 800);
+        QTRY_VERIFY(item(u"sidebar"_s)->isVisible());
+        QCOMPARE(object(u"shell"_s)->property("tab").toInt(), 3);
+
+        _app->setTabRequest(1);
+        QCOMPARE(object(u"shell"_s)->property("tab").toInt(), 1);
+        QCOMPARE(_app->tabRequest(), -1);
+        _app->setTabRequest(7); // out of range: dropped and cleared
+        QCOMPARE(object(u"shell"_s)->property("tab").toInt(), 1);
+        QCOMPARE(_app->tabRequest(), -1);
+    }
+};
+
+QTEST_MAIN(TestE2eHome)
+#include "tst_e2e_home.moc"

@@ -1,0 +1,203 @@
+#include "ClientHarness.h"
+#include "HomeModel.h"
+#include "HttpFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A {"<key>": [...]} answer with `count` tracks whose ids are `prefix` and their position.
+QByteArray trackList(const QString& prefix, int count, const QString& key = u"tracks"_s)
+{
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items << uR"({"id":"%1%2","title":"%1 %2","artist":"A","duration_sec":185})"_s.arg(prefix).arg(i);
+    return (u"{\"%1\":["_s.arg(key) + items.join(u',') + u"]}"_s).toUtf8();
+}
+
+QStringList idsOf(const HomeModel& m)
+{
+    QStringList ids;
+    for (int row = 0; row < m.rowCount(); ++row)
+        ids << m.data(m.index(row), HomeModel::IdRole).toString();
+    return ids;
+}
+} // namespace
+
+class TestHomeModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<HttpFixture> _server;
+    std::unique_ptr<ClientHarness> _client;
+
+    // A model showing the loaded popular list, watched by the model tester.
+    std::unique_ptr<HomeModel> loadedModel(int popular = 3)
+    {
+        _server->script("/api/popular", HttpFixture::Answer::json(trackList(u"p"_s, popular)));
+        auto m = std::make_unique<HomeModel>();
+        new QAbstractItemModelTester(m.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     m.get());
+        m->setPlayer(_client->player.get());
+        m->setApi(_client->api.get());
+        [&] {
+            QVERIFY(m->loading());
+            QTRY_VERIFY(!m->loading());
+        }();
+        _server->clearRequests();
+        return m;
+    }
+
+    QStringList searchTargets() const
+    {
+        QStringList targets;
+        for (const auto& r : _server->requests())
+            if (r.path() == "/api/search")
+                targets << QString::fromUtf8(r.target);
+        return targets;
+    }
+
+private slots:
+    void init()
+    {
+        _dir = std::make_unique<QTemporaryDir>();
+        _server = std::make_unique<HttpFixture>();
+        _client = std::make_unique<ClientHarness>(_dir->filePath(u"store.sqlite"_s), _server->baseUrl(),
+                                                  ClientHarness::Setup{});
+        _client->waitReady();
+    }
+    void cleanup()
+    {
+        _client.reset();
+        _server.reset();
+        _dir.reset();
+    }
+
+    void popularRowsCarryTheirTracksAndPlayTheShownList()
+    {
+        auto m = loadedModel(3);
+        QCOMPARE(idsOf(*m), (QStringList{u"p0"_s, u"p1"_s, u"p2"_s}));
+        const QModelIndex second = m->index(1);
+        QCOMPARE(m->data(second, HomeModel::TitleRole).toString(), u"p 1"_s);
+        QCOMPARE(m->data(second, HomeModel::ArtistRole).toString(), u"A"_s);
+        QCOMPARE(m->data(second, HomeModel::DurationRole).toString(), u"3:05"_s);
+        QCOMPARE(m->data(second, HomeModel::TrackRole).value<Track>().id(), u"p1"_s);
+
+        m->play(1);
+        QCOMPARE(_client->player->current().id(), u"p1"_s);
+        QCOMPARE(_client->player->queue().size(), 3);
+        m->play(3); // past the end: nothing changes
+        m->play(-1);
+        QCOMPARE(_client->player->current().id(), u"p1"_s);
+    }
+
+    void theCollageTakesTheFirstFourTracksWithACover()
+    {
+        _server->script("/api/popular", HttpFixture::Answer::json(R"({"tracks":[
+            {"id":"a","cover":"/c/a.jpg"},{"id":"b","cover":""},{"id":"c"},{"id":"d","cover":"/c/d.jpg"},
+            {"id":"e","cover":"/c/e.jpg"},{"id":"f","cover":"/c/f.jpg"},{"id":"g","cover":"/c/g.jpg"}]})"));
+        HomeModel m;
+        m.setApi(_client->api.get());
+        QTRY_COMPARE(m.rowCount(), 7);
+        QStringList ids;
+        for (const Track& t : m.collage())
+            ids << t.id();
+        QCOMPARE(ids, (QStringList{u"a"_s, u"d"_s, u"e"_s, u"f"_s}));
+    }
+
+    void shuffledPlayKeepsEveryShownTrack()
+    {
+        auto m = loadedModel(20);
+        m->playShuffled();
+        QStringList queued;
+        for (const Track& t : _client->player->queue())
+            queued << t.id();
+        QCOMPARE(_client->player->currentIndex(), 0);
+        queued.sort();
+        QStringList shown = idsOf(*m);
+        shown.sort();
+        QCOMPARE(queued, shown);
+    }
+
+    void theWaveIsFetchedOnceAndShownTenAtATime()
+    {
+        auto m = loadedModel();
+        _server->script("/api/wave", HttpFixture::Answer::json(trackList(u"w"_s, 25)));
+        m->setRecMode(true);
+        QTRY_VERIFY(!m->loading());
+        QCOMPARE(m->rowCount(), 10);
+        QVERIFY(m->canLoadMore());
+        m->loadMore();
+        QCOMPARE(m->rowCount(), 20);
+        m->loadMore();
+        QCOMPARE(m->rowCount(), 25);
+        QVERIFY(!m->canLoadMore());
+
+        m->setRecMode(false);
+        QCOMPARE(m->rowCount(), 3);
+        m->setRecMode(true); // the fetched wave and its shown count are kept
+        QCOMPARE(m->rowCount(), 25);
+        QCOMPARE(_server->requests().size(), 1);
+        QCOMPARE(_server->requests()[0].target, QByteArray("/api/wave"));
+
+        m->reload(); // a fresh selection, shown from ten again
+        QTRY_VERIFY(!m->loading());
+        QCOMPARE(_server->requests().last().target, QByteArray("/api/wave?refresh=1"));
+        QCOMPARE(m->rowCount(), 10);
+    }
+
+    void onlyTheTextPresentAfterTheLastEditIsSearched()
+    {
+        auto m = loadedModel();
+        _server->script("/api/search", HttpFixture::Answer::json(trackList(u"s"_s, 2, u"results"_s)));
+        m->setSearchText(u"a"_s);
+        m->setSearchText(u"ab"_s);
+        QVERIFY(m->searchMode());
+        m->setSearchText(u" abc"_s);
+        QTRY_COMPARE(m->rowCount(), 2);
+        QCOMPARE(idsOf(*m), (QStringList{u"s0"_s, u"s1"_s}));
+        QCOMPARE(searchTargets(), QStringList{u"/api/search?q=abc&limit=50"_s});
+
+        m->setSearchText(u" abc "_s); // the same trimmed query is not sent again
+        QTest::qWait(HomeModel::kSearchDebounceMs * 2);
+        QCOMPARE(searchTargets().size(), 1);
+
+        m->setSearchText(u"   "_s); // blank: the home list is back at once
+        QVERIFY(!m->searchMode());
+        QCOMPARE(m->rowCount(), 3);
+
+        m->setSearchText(u"abc"_s); // after leaving, the same query is searched again
+        QTRY_COMPARE(searchTargets().size(), 2);
+        QTRY_VERIFY(!m->searching());
+        QCOMPARE(m->rowCount(), 2);
+    }
+
+    void aLateAnswerForAnOlderQueryIsDropped()
+    {
+        auto m = loadedModel();
+        HttpFixture::Answer slow = HttpFixture::Answer::json(trackList(u"old"_s, 4, u"results"_s));
+        slow.delayMs = HomeModel::kSearchDebounceMs * 2;
+        _server->script("/api/search", slow);
+        m->setSearchText(u"old"_s);
+        QTRY_COMPARE(searchTargets().size(), 1);
+        QVERIFY(m->searching());
+
+        _server->script("/api/search", HttpFixture::Answer::json(trackList(u"new"_s, 1, u"results"_s)));
+        m->setSearchText(u"new"_s);
+        QTRY_COMPARE(searchTargets().size(), 2);
+        QTRY_VERIFY(!m->searching());
+        QCOMPARE(idsOf(*m), QStringList{u"new0"_s});
+        QTest::qWait(slow.delayMs + 200); // the older answer arrives meanwhile
+        QCOMPARE(idsOf(*m), QStringList{u"new0"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomeModel)
+#include "tst_homemodel.moc"
