@@ -7,8 +7,10 @@ import Sonvira.Appearance
 ApplicationWindow {
     id: window
 
+    // A phone-sized screen is filled; on a desktop the window opens at 1280×800 at most.
     width: Math.min(1280, Screen.desktopAvailableWidth)
-    height: Math.min(800, Screen.desktopAvailableHeight)
+    height: Screen.desktopAvailableWidth <= 700 ? Screen.desktopAvailableHeight
+                                                 : Math.min(800, Screen.desktopAvailableHeight)
     minimumWidth: 320
     minimumHeight: 480
     visible: true
