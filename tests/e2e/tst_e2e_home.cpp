@@ -3,6 +3,7 @@
 #include "FakeCredentialStore.h"
 #include "PlayerProvider.h"
 #include "QmlPlugins.h"
+#include "SceneSearch.h"
 #include "ServiceClient.h"
 #include "SonviraApp.h"
 
@@ -27,19 +28,7 @@ class TestE2eHome : public QObject
     QTemporaryDir _data;
     std::unique_ptr<SonviraApp> _app;
 
-    static QObject* find(QQuickItem* under, const QString& name)
-    {
-        if (under->objectName() == name)
-            return under;
-        if (auto* child = under->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-            return child;
-        for (QQuickItem* child : under->childItems()) {
-            if (QObject* found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QObject* object(const QString& name) { return find(_app->window()->contentItem(), name); }
+    QObject* object(const QString& name) { return findInScene(_app->window()->contentItem(), name); }
     QQuickItem* item(const QString& name) { return qobject_cast<QQuickItem*>(object(name)); }
     QAbstractItemModel* home() { return qobject_cast<QAbstractItemModel*>(object(u"homeModel"_s)); }
 

@@ -2,6 +2,7 @@
 #include "DevServiceProcess.h"
 #include "FakeCredentialStore.h"
 #include "QmlPlugins.h"
+#include "SceneSearch.h"
 #include "ServiceClient.h"
 #include "SonviraApp.h"
 
@@ -25,27 +26,14 @@ class TestE2eOnboarding : public QObject
     QTemporaryDir _data;
     std::unique_ptr<SonviraApp> _app;
 
-    // Searches the visual tree, where loaded screens live.
-    static QObject* find(QQuickItem* under, const QString& name)
-    {
-        if (under->objectName() == name)
-            return under;
-        if (auto* child = under->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-            return child;
-        for (QQuickItem* child : under->childItems()) {
-            if (QObject* found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QQuickItem* item(const char* name)
     {
-        auto* found = qobject_cast<QQuickItem*>(find(_app->window()->contentItem(), QLatin1String(name)));
+        auto* found = qobject_cast<QQuickItem*>(findInScene(_app->window()->contentItem(), QLatin1String(name)));
         if (!found)
             qFatal("no item %s", name);
         return found;
     }
-    QObject* model() { return find(_app->window()->contentItem(), u"onboardingModel"_s); }
+    QObject* model() { return findInScene(_app->window()->contentItem(), u"onboardingModel"_s); }
 
     void click(const char* name)
     {
