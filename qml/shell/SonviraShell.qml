@@ -55,7 +55,7 @@ Rectangle {
     Item {
         id: pages
         objectName: "pages"
-        parent: shell.desktop ? desktopPanel : phoneContent
+        parent: shell.desktop ? desktopShell.pageArea : phoneContent
         anchors.fill: parent
 
         Repeater {
@@ -117,45 +117,12 @@ Rectangle {
         }
     }
 
-    // Desktop layout.
-    Item {
+    DesktopShell {
+        id: desktopShell
         anchors.fill: parent
         visible: shell.desktop
-
-        Rectangle {
-            id: desktopPanel
-            anchors.fill: parent
-            anchors.margins: 8
-            anchors.leftMargin: 88
-            anchors.bottomMargin: playerBar.height + 8
-            radius: ThemeProvider.r(12)
-            color: ThemeProvider.surface
-            clip: true
-        }
-
-        Sidebar {
-            objectName: "sidebar"
-            anchors.left: parent.left
-            anchors.top: parent.top
-            anchors.bottom: playerBar.top
-            anchors.margins: 8
-            tabs: shell.tabs
-            current: shell.tab
-            onSelected: index => shell.select(index)
-        }
-
-        DesktopShortcuts {
-            active: shell.desktop
-            sections: shell.tabs.length
-            onSectionRequested: index => shell.select(index)
-        }
-
-        PlayerBar {
-            id: playerBar
-            objectName: "playerBar"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-        }
+        items: shell.tabs
+        index: shell.tab
+        onSelect: index => shell.select(index)
     }
 }

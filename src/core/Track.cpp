@@ -1,5 +1,6 @@
 #include "Track.h"
 
+#include "Format.h"
 #include "JsonRead.h"
 
 #include <QJsonValue>
@@ -67,7 +68,5 @@ QString Track::displayDuration() const
 {
     if (_duration && !_duration->isEmpty())
         return *_duration;
-    if (_durationSec < 1)
-        return u"0:00"_s;
-    return u"%1:%2"_s.arg(_durationSec / 60).arg(_durationSec % 60, 2, 10, QChar(u'0'));
+    return fmtDuration(qint64(_durationSec) * 1000);
 }
