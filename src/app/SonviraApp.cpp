@@ -52,6 +52,7 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     connect(_player, &PlayerProvider::sleepTimerEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     QmlRootInstance<SonviraApp>::instance = this;
+    QmlRootInstance<KeyValueStore>::instance = _store.get();
     QmlRootInstance<ThemeProvider>::instance = _theme;
     QmlRootInstance<PlayerProvider>::instance = _player;
     QmlRootInstance<DownloadsProvider>::instance = _downloads;

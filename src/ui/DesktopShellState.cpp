@@ -1,0 +1,115 @@
+#include "DesktopShellState.h"
+
+#include "KeyValueStore.h"
+#include "PlayerProvider.h"
+#include "QmlRootInstance.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcDesktopShell, "sonvira.shell", QtWarningMsg)
+
+namespace {
+const QString lyricsKeyText = QString::fromLatin1(DesktopShellState::lyricsKey);
+}
+
+DesktopShellState::DesktopShellState(QObject* parent)
+    : DesktopShellState(QmlRootInstance<KeyValueStore>::instance, QmlRootInstance<PlayerProvider>::instance,
+                        parent)
+{
+}
+
+DesktopShellState::DesktopShellState(KeyValueStore* store, PlayerProvider* player, QObject* parent)
+    : QObject(parent), _store(store), _player(player)
+{
+    _loadPrefs();
+}
+
+QCoro::Task<> DesktopShellState::_loadPrefs()
+{
+    if (!_store)
+        co_return;
+    if (!_store->isReady()) {
+        QPointer<DesktopShellState> self(this);
+        auto ready = _store->ready();
+        co_await ready;
+        if (!self || !_store)
+            co_return;
+    }
+    _applyStoredLyrics();
+}
+
+void DesktopShellState::_applyStoredLyrics()
+{
+    if (_lyricsChosen || !_store->isOpen())
+        return;
+    try {
+        _showLyrics = _store->getBool(lyricsKeyText).value_or(true);
+    } catch (const KeyValueStore::TypeError&) {
+        qCDebug(lcDesktopShell) << "desktopLyrics holds another type; lyrics stay shown";
+        _showLyrics = true;
+    }
+    if (!_showLyrics)
+        emit showLyricsChanged();
+}
+
+void DesktopShellState::setPlayerOpen(bool open)
+{
+    if (_playerOpen == open)
+        return;
+    _playerOpen = open;
+    emit playerOpenChanged();
+}
+
+void DesktopShellState::setQueueOpen(bool open)
+{
+    if (_queueOpen == open)
+        return;
+    _queueOpen = open;
+    emit queueOpenChanged();
+}
+
+void DesktopShellState::setLyrics(bool show)
+{
+    _lyricsChosen = true;
+    if (_showLyrics != show) {
+        _showLyrics = show;
+        emit showLyricsChanged();
+    }
+    if (_store)
+        _store->setBool(lyricsKeyText, show);
+}
+
+void DesktopShellState::escape()
+{
+    if (_playerOpen)
+        setPlayerOpen(false);
+    else
+        setQueueOpen(false);
+}
+
+void DesktopShellState::openSection(int index)
+{
+    setPlayerOpen(false);
+    emit sectionRequested(index);
+}
+
+void DesktopShellState::seekBy(double seconds)
+{
+    if (!_player || !std::isfinite(seconds))
+        return;
+    const PlayerPositionNotifier* notifier = _player->positionNotifier();
+    qint64 position = std::max<qint64>(0, notifier->position() + std::llround(seconds * 1000));
+    if (notifier->duration() > 0)
+        position = std::min(position, notifier->duration());
+    _player->seek(position);
+}
+
+void DesktopShellState::volumeBy(double delta)
+{
+    if (!_player || !std::isfinite(delta))
+        return;
+    _player->setVolume(std::clamp(_player->volume() + delta, 0.0, 1.0));
+}

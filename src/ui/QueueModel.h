@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Track.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class PlayerProvider;
+
+// The player's queue as list rows, with the entry at the player's current index marked. Rows
+// change only with the queue and the current index, never with the position.
+class QueueModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY playerChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role { TrackRole = Qt::UserRole + 1, TitleRole, ArtistRole, CurrentRole };
+
+    explicit QueueModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    PlayerProvider* player() const { return _player; }
+    void setPlayer(PlayerProvider* player);
+
+signals:
+    void playerChanged();
+    void countChanged();
+
+private:
+    void _takeQueue();
+    void _takeCurrentIndex();
+
+    QPointer<PlayerProvider> _player;
+    QList<Track> _tracks;
+    int _current = -1;
+};

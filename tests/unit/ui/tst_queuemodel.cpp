@@ -1,0 +1,133 @@
+#include "FakeAudioPlayer.h"
+#include "KeyValueStore.h"
+#include "PlayerProvider.h"
+#include "QueueModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcorotask.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QList<Track> tracks(const QString& prefix, int count)
+{
+    QList<Track> list;
+    for (int i = 0; i < count; ++i) {
+        const QString id = prefix + QString::number(i);
+        list.append(Track(id, u"Title "_s + id, u"Artist "_s + id, std::nullopt, u"/api/stream/"_s + id,
+                          std::nullopt, 180));
+    }
+    return list;
+}
+} // namespace
+
+class TestQueueModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<KeyValueStore> _store;
+    std::unique_ptr<PlayerProvider> _player;
+    std::unique_ptr<QueueModel> _model;
+
+    QStringList titles() const
+    {
+        QStringList list;
+        for (int row = 0; row < _model->rowCount(); ++row)
+            list << _model->data(_model->index(row), QueueModel::TitleRole).toString();
+        return list;
+    }
+    int currentRow() const
+    {
+        int found = -1;
+        for (int row = 0; row < _model->rowCount(); ++row) {
+            if (_model->data(_model->index(row), QueueModel::CurrentRole).toBool()) {
+                if (found != -1)
+                    return -2; // two rows marked
+                found = row;
+            }
+        }
+        return found;
+    }
+
+private slots:
+    void init()
+    {
+        _dir = std::make_unique<QTemporaryDir>();
+        _store = std::make_unique<KeyValueStore>(_dir->filePath(u"store.sqlite"_s));
+        _player =
+            std::make_unique<PlayerProvider>(_store.get(), new FakeAudioPlayer, [] { return u"http://b.test"_s; });
+        QCoro::waitFor(_store->ready());
+        QCoreApplication::processEvents();
+        _model = std::make_unique<QueueModel>();
+        new QAbstractItemModelTester(_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     _model.get());
+        _model->setPlayer(_player.get());
+    }
+    void cleanup()
+    {
+        _model.reset();
+        _player.reset();
+        _store.reset();
+        _dir.reset();
+    }
+
+    void rowsFollowTheQueue()
+    {
+        QCOMPARE(_model->rowCount(), 0);
+        QCOMPARE(currentRow(), -1);
+
+        QSignalSpy count(_model.get(), &QueueModel::countChanged);
+        _player->playList(tracks(u"a"_s, 3), 1);
+        QTRY_COMPARE(titles(), (QStringList{u"Title a0"_s, u"Title a1"_s, u"Title a2"_s}));
+        QCOMPARE(currentRow(), 1);
+        QCOMPARE(_model->data(_model->index(2), QueueModel::ArtistRole).toString(), u"Artist a2"_s);
+        QCOMPARE(_model->data(_model->index(2), QueueModel::TrackRole).value<Track>().id(), u"a2"_s);
+        QVERIFY(count.size() >= 1);
+
+        QSignalSpy inserted(_model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(_model.get(), &QAbstractItemModel::modelReset);
+        _player->addToQueue(tracks(u"b"_s, 1).first());
+        QTRY_COMPARE(_model->rowCount(), 4);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(titles().last(), u"Title b0"_s);
+
+        _player->playList(tracks(u"c"_s, 2), 0);
+        QTRY_COMPARE(titles(), (QStringList{u"Title c0"_s, u"Title c1"_s}));
+        QCOMPARE(currentRow(), 0);
+        QCOMPARE(_model->property("count").toInt(), 2);
+
+        _player->clearUserState();
+        QTRY_COMPARE(_model->rowCount(), 0);
+        QCOMPARE(currentRow(), -1);
+    }
+
+    void theCurrentMarkMovesWithTheIndexOnly()
+    {
+        _player->playList(tracks(u"a"_s, 4), 0);
+        QTRY_COMPARE(currentRow(), 0);
+
+        QSignalSpy changed(_model.get(), &QAbstractItemModel::dataChanged);
+        _player->jumpToQueueIndex(2);
+        QTRY_COMPARE(currentRow(), 2);
+        QCOMPARE(changed.size(), 2); // the row left and the row reached
+        for (const auto& args : changed)
+            QCOMPARE(args.at(2).value<QList<int>>(), QList<int>{QueueModel::CurrentRole});
+
+        changed.clear();
+        _player->positionNotifier()->update(5000, 180000);
+        _player->positionNotifier()->forceNotify();
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestQueueModel)
+#include "tst_queuemodel.moc"
