@@ -1,9 +1,12 @@
 import QtQuick
+import "../screens"
 import Sonvira.Appearance
+import Sonvira.Ui
 
-// The wide-window frame: the sidebar over the left edge, the selected page in a rounded panel,
-// and the player bar along the bottom. The shell hands it the tab state and its page area.
-Item {
+// The wide-window frame: the sidebar over the left edge, the selected page (or the player view) in
+// a rounded panel, the queue panel on the right and the player bar along the bottom. The shell
+// hands it the tab state and hosts the pages in its page area.
+Rectangle {
     id: root
 
     property var items: []
@@ -11,34 +14,108 @@ Item {
     signal select(int index)
 
     // Where the shell puts the pages while this frame is shown.
-    readonly property alias pageArea: panel
+    readonly property alias pageArea: pageArea
+    readonly property alias shellState: shellState
 
-    Rectangle {
-        id: panel
-        anchors.fill: parent
-        anchors.margins: 8
-        anchors.leftMargin: 88
-        anchors.bottomMargin: playerBar.height + 8
-        radius: ThemeProvider.r(12)
-        color: ThemeProvider.surface
-        clip: true
-    }
+    color: ThemeProvider.bg
 
-    Sidebar {
-        objectName: "sidebar"
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.bottom: playerBar.top
-        anchors.margins: 8
-        tabs: root.items
-        current: root.index
-        onSelected: index => root.select(index)
+    DesktopShellState {
+        id: shellState
+        objectName: "desktopShellState"
+        onSectionRequested: index => root.select(index)
     }
 
     DesktopShortcuts {
         active: root.visible
         sections: root.items.length
-        onSectionRequested: index => root.select(index)
+        shellState: shellState
+    }
+
+    Item {
+        id: mainRow
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: playerBar.top
+        anchors.margins: 8
+
+        readonly property bool queueShown: shellState.queueOpen && !shellState.playerOpen
+
+        Panel {
+            id: mainPanel
+            objectName: "mainPanel"
+            x: 80
+            width: parent.width - 80 - (mainRow.queueShown ? 8 + queuePanel.width : 0)
+            height: parent.height
+
+            CrossFadeLayer {
+                objectName: "pageLayer"
+                anchors.fill: parent
+                shown: !shellState.playerOpen
+                enterScale: 1.02
+
+                Text {
+                    id: topBar
+                    objectName: "topBar"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    height: 60
+                    leftPadding: 24
+                    rightPadding: 24
+                    verticalAlignment: Text.AlignVCenter
+                    text: root.items.length > root.index ? root.items[root.index].label : ""
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: ThemeProvider.text
+                    font.pixelSize: 22
+                    font.weight: 900
+                    font.letterSpacing: -0.5
+                }
+                Item {
+                    id: pageArea
+                    anchors.top: topBar.bottom
+                    anchors.bottom: parent.bottom
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(parent.width, 1100)
+                }
+            }
+
+            CrossFadeLayer {
+                objectName: "playerLayer"
+                anchors.fill: parent
+                shown: shellState.playerOpen
+                enterScale: 0.97
+
+                DesktopPlayerView {
+                    anchors.fill: parent
+                    onCloseRequested: shellState.playerOpen = false
+                }
+            }
+        }
+
+        Panel {
+            id: queuePanel
+            anchors.right: parent.right
+            width: 320
+            height: parent.height
+            visible: mainRow.queueShown
+
+            QueuePanel {
+                anchors.fill: parent
+                onCloseRequested: shellState.queueOpen = false
+            }
+        }
+    }
+
+    Sidebar {
+        id: sidebar
+        objectName: "sidebar"
+        x: 8
+        y: 8
+        height: mainRow.height
+        tabs: root.items
+        current: root.index
+        onSelected: index => shellState.openSection(index)
     }
 
     PlayerBar {
@@ -47,5 +124,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        shellState: shellState
+        height: shellState.playerOpen ? 0 : 92
+        visible: height > 0
+        Behavior on height { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
     }
 }

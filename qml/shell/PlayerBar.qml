@@ -1,53 +1,80 @@
 import QtQuick
 import "../widgets"
 import Sonvira.Appearance
+import Sonvira.Core
+import Sonvira.Library
 import Sonvira.Playback
+import Sonvira.Ui
 
-// The desktop's player bar: a seek line across the top, then the current track, the transport
-// and the time.
+// The desktop's player bar: a seek bar across the top, then the current track with its like and
+// open controls, the transport above the time, and the lyrics, queue, mute and volume controls.
+// It is laid out at its full height and clipped while it slides away.
 Rectangle {
     id: root
 
+    property DesktopShellState shellState
     readonly property var track: PlayerProvider.current
+    property bool liked: false
+
+    function updateLiked() {
+        liked = track.isValid && PlayerProvider.isFavorite(track.id)
+    }
 
     implicitHeight: 92
     color: ThemeProvider.bg
+    clip: true
+    onTrackChanged: updateLiked()
+    Component.onCompleted: updateLiked()
 
-    ProgressLine {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        height: 3
-        seekable: true
+    Connections {
+        target: PlayerProvider
+        function onFavoritesChanged() { root.updateLiked() }
+    }
+    LikeFlow { id: likeFlow; control: LikeFlow.DesktopBar }
+
+    SeekBar {
+        id: seekBar
+        objectName: "barSeek"
+        width: parent.width
+        hitHeight: 10
+        thickness: 3
     }
 
     Item {
-        anchors.fill: parent
-        anchors.topMargin: 3
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+        id: content
+        anchors.top: seekBar.bottom
+        width: parent.width
+        height: 92 - seekBar.height
 
+        readonly property real unit: (width - 32) / 10
+
+        // The current track.
         Item {
-            id: left
-            width: parent.width * 0.3
+            x: 16
+            width: content.unit * 3
             height: parent.height
+
             TrackCover {
                 id: cover
+                objectName: "barCover"
                 anchors.verticalCenter: parent.verticalCenter
                 side: 54
                 radius: 6
                 track: root.track.isValid ? root.track : null
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: root.shellState.playerOpen = true }
             }
             Column {
                 anchors.left: cover.right
                 anchors.leftMargin: 12
-                anchors.right: parent.right
+                anchors.right: trackControls.left
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
                     width: parent.width
                     text: root.track.isValid ? root.track.title : "Ничего не играет"
                     elide: Text.ElideRight
+                    maximumLineCount: 1
                     color: ThemeProvider.text
                     font.pixelSize: 14
                     font.weight: 800
@@ -56,24 +83,116 @@ Rectangle {
                     width: parent.width
                     text: root.track.isValid ? root.track.artist : ""
                     elide: Text.ElideRight
+                    maximumLineCount: 1
                     color: ThemeProvider.textMute
                     font.pixelSize: 12
                 }
             }
+            Row {
+                id: trackControls
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                HoverIcon {
+                    objectName: "barLike"
+                    icon: root.liked ? "\ue87d" : "\ue87e"
+                    tooltip: "Лайк"
+                    iconSize: 22
+                    active: root.liked
+                    onClicked: if (root.track.isValid) likeFlow.toggle(root.track)
+                }
+                HoverIcon {
+                    objectName: "barOpen"
+                    icon: "\uf1ce"
+                    tooltip: "Открыть плеер"
+                    iconSize: 18
+                    onClicked: root.shellState.playerOpen = true
+                }
+            }
         }
 
-        Row {
-            anchors.centerIn: parent
-            spacing: 10
-            IconButton { icon: "\ue045"; size: 24; color: ThemeProvider.textDim; onClicked: PlayerProvider.prev() }
-            PlayCircle { anchors.verticalCenter: parent.verticalCenter; side: 44 }
-            IconButton { icon: "\ue044"; size: 24; color: ThemeProvider.textDim; onClicked: PlayerProvider.next() }
-        }
-
-        PlayTime {
-            anchors.right: parent.right
+        // Transport and time.
+        Column {
+            x: 16 + content.unit * 3
+            width: content.unit * 4
             anchors.verticalCenter: parent.verticalCenter
-            font.pixelSize: 12
+            spacing: 2
+
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                HoverIcon {
+                    icon: "\ue043"
+                    tooltip: "Перемешать (S)"
+                    iconSize: 18
+                    active: PlayerProvider.shuffle
+                    onClicked: PlayerProvider.toggleShuffle()
+                }
+                HoverIcon {
+                    icon: "\ue045"
+                    tooltip: "Назад (Ctrl+←)"
+                    iconSize: 26
+                    onClicked: PlayerProvider.prev()
+                }
+                Item {
+                    width: 36 + 16
+                    height: 36
+                    PlayCircle { anchors.centerIn: parent; size: 36 }
+                }
+                HoverIcon {
+                    icon: "\ue044"
+                    tooltip: "Вперёд (Ctrl+→)"
+                    iconSize: 26
+                    onClicked: PlayerProvider.next()
+                }
+                HoverIcon {
+                    readonly property bool on: PlayerProvider.repeatMode !== PlayerProvider.RepeatMode.Off
+                    icon: on ? "\ue9d6" : "\ue040"
+                    tooltip: "Повтор (R)"
+                    iconSize: 18
+                    active: on
+                    onClicked: PlayerProvider.cycleRepeat()
+                }
+            }
+            Text {
+                objectName: "barTime"
+                readonly property var notifier: PlayerProvider.positionNotifier
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Format.duration(notifier.position) + "  /  " + Format.duration(notifier.duration)
+                color: ThemeProvider.textMute
+                font.pixelSize: 11
+            }
+        }
+
+        // Lyrics, queue, sound.
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            HoverIcon {
+                objectName: "barLyrics"
+                icon: "\uec0b"
+                tooltip: root.shellState.showLyrics ? "Скрыть текст (L)" : "Показать текст (L)"
+                iconSize: 20
+                active: root.shellState.showLyrics
+                onClicked: root.shellState.showLyrics = !root.shellState.showLyrics
+            }
+            HoverIcon {
+                objectName: "barQueue"
+                icon: "\ue03d"
+                tooltip: "Очередь"
+                iconSize: 20
+                active: root.shellState.queueOpen
+                onClicked: root.shellState.queueOpen = !root.shellState.queueOpen
+            }
+            HoverIcon {
+                icon: PlayerProvider.muted || PlayerProvider.volume === 0 ? "\ue04f" : "\ue050"
+                tooltip: "Без звука (M)"
+                iconSize: 20
+                onClicked: PlayerProvider.toggleMute()
+            }
+            VolumeSlider {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 110
+            }
         }
     }
 }

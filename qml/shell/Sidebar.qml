@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Sonvira.Appearance
 
-// The desktop's navigation: the logo and one row per tab; it widens while the pointer is over it.
-Rectangle {
+// The desktop's navigation: the logo, one row per section and a few key hints. It widens over the
+// content while the pointer is over it, casting a shadow to the right.
+Item {
     id: root
 
     property var tabs: []
@@ -11,86 +12,136 @@ Rectangle {
     signal selected(int index)
 
     readonly property bool expanded: hover.hovered
+    readonly property real expandedWidth: 232
+    readonly property real collapsedWidth: 72
 
-    width: expanded ? 232 : 72
-    radius: ThemeProvider.r(12)
-    color: ThemeProvider.surface
-    clip: true
+    width: expanded ? expandedWidth : collapsedWidth
     Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
     HoverHandler { id: hover }
 
-    Column {
-        x: 10
-        y: 16
-        width: 212
-        spacing: 2
+    // Painted once at the expanded size and faded with the widening.
+    SoftGlow {
+        x: 6 - blur * 2
+        y: -blur * 2
+        width: root.expandedWidth + blur * 4
+        height: root.height + blur * 4
+        shapeWidth: root.expandedWidth
+        shapeHeight: root.height
+        cornerRadius: ThemeProvider.r(12)
+        blur: 30
+        color: Qt.rgba(0, 0, 0, 0.7)
+        opacity: (root.width - root.collapsedWidth) / (root.expandedWidth - root.collapsedWidth)
+        visible: opacity > 0
+    }
 
-        Row {
-            height: 44
-            leftPadding: 14
-            spacing: 12
-            SonviraLogo {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 24
-                height: 24
-                color: ThemeProvider.text
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "sonvira"
-                color: ThemeProvider.text
-                font.pixelSize: 19
-                font.weight: 900
-                font.letterSpacing: -0.6
-                opacity: root.expanded ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 150 } }
-            }
-        }
-        Item { width: 1; height: 14 }
+    Rectangle {
+        anchors.fill: parent
+        radius: ThemeProvider.r(12)
+        color: ThemeProvider.surface
+        clip: true
 
-        Repeater {
-            model: root.tabs
-            delegate: Rectangle {
-                id: row
-                required property int index
-                required property var modelData
-                readonly property bool selected: index === root.current
-                readonly property bool lit: selected || rowHover.hovered
-                objectName: "navRow" + index
-                width: root.expanded ? 212 : 52
+        // Laid out at the expanded width; the collapsed sidebar shows its left part.
+        Item {
+            x: 10
+            y: 16
+            width: root.expandedWidth - 20
+            height: parent.height - 16 - 14
+
+            Row {
+                id: brand
                 height: 44
-                radius: ThemeProvider.r(10)
-                color: selected ? ThemeProvider.surface3 : rowHover.hovered ? ThemeProvider.surface2 : "transparent"
-                Behavior on color { ColorAnimation { duration: 140 } }
-
-                HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: root.selected(row.index) }
-                ToolTip.visible: !root.expanded && rowHover.hovered
-                ToolTip.delay: 400
-                ToolTip.text: modelData.label
-
-                Row {
+                leftPadding: 14
+                rightPadding: 14
+                spacing: 12
+                SonviraLogo {
                     anchors.verticalCenter: parent.verticalCenter
-                    leftPadding: 14
-                    spacing: 14
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: row.modelData.icon
-                        font.family: "Material Icons"
-                        font.pixelSize: 22
-                        color: row.lit ? ThemeProvider.text : ThemeProvider.textDim
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: row.modelData.label
-                        font.pixelSize: 14
-                        font.weight: row.selected ? 800 : 600
-                        color: row.lit ? ThemeProvider.text : ThemeProvider.textDim
-                        opacity: root.expanded ? 1 : 0
-                        Behavior on opacity { NumberAnimation { duration: 150 } }
+                    width: 24
+                    height: 24
+                    color: ThemeProvider.text
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "sonvira"
+                    maximumLineCount: 1
+                    color: ThemeProvider.text
+                    font.pixelSize: 19
+                    font.weight: 900
+                    font.letterSpacing: -0.6
+                    opacity: root.expanded ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 150 } }
+                }
+            }
+
+            Column {
+                anchors.top: brand.bottom
+                anchors.topMargin: 18
+                width: parent.width
+                spacing: 2
+
+                Repeater {
+                    model: root.tabs
+                    delegate: Rectangle {
+                        id: row
+                        required property int index
+                        required property var modelData
+                        readonly property bool selected: index === root.current
+                        readonly property bool lit: selected || rowHover.hovered
+                        objectName: "navRow" + index
+                        width: parent.width
+                        height: 44
+                        radius: ThemeProvider.r(10)
+                        color: selected ? ThemeProvider.surface3
+                             : rowHover.hovered ? ThemeProvider.surface2
+                             : Qt.rgba(ThemeProvider.surface2.r, ThemeProvider.surface2.g, ThemeProvider.surface2.b, 0)
+                        Behavior on color { ColorAnimation { duration: 140 } }
+
+                        HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
+                        TapHandler { onTapped: root.selected(row.index) }
+                        ToolTip.visible: !root.expanded && rowHover.hovered
+                        ToolTip.delay: 400
+                        ToolTip.text: modelData.label
+
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            leftPadding: 14
+                            rightPadding: 8
+                            spacing: 14
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: row.modelData.icon
+                                font.family: "Material Icons"
+                                font.pixelSize: 22
+                                color: row.lit ? ThemeProvider.text : ThemeProvider.textDim
+                                Behavior on color { ColorAnimation { duration: 140 } }
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: row.modelData.label
+                                maximumLineCount: 1
+                                font.pixelSize: 14
+                                font.weight: row.selected ? 800 : 600
+                                color: row.lit ? ThemeProvider.text : ThemeProvider.textDim
+                                opacity: root.expanded ? 1 : 0
+                                Behavior on color { ColorAnimation { duration: 140 } }
+                                Behavior on opacity { NumberAnimation { duration: 150 } }
+                            }
+                        }
                     }
                 }
+            }
+
+            Text {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                leftPadding: 14
+                rightPadding: 14
+                text: "Ctrl+1…5 — разделы\nПробел — пауза · ←/→ — перемотка\nL — текст"
+                color: ThemeProvider.textMute
+                font.pixelSize: 11
+                lineHeight: 1.5
+                opacity: root.expanded ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 150 } }
             }
         }
     }

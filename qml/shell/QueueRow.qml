@@ -1,0 +1,70 @@
+import QtQuick
+import "../widgets"
+import Sonvira.Appearance
+import Sonvira.Playback
+
+// One queued track: cover, title and artist; the current one in the accent colour with an
+// equaliser while playing, a pause sign otherwise.
+Rectangle {
+    id: row
+
+    required property int index
+    required property var track
+    required property string title
+    required property string artist
+    required property bool current
+    signal clicked()
+
+    height: 56
+    radius: ThemeProvider.r(8)
+    color: hover.hovered ? ThemeProvider.surface2
+                         : Qt.rgba(ThemeProvider.surface2.r, ThemeProvider.surface2.g, ThemeProvider.surface2.b, 0)
+
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: row.clicked() }
+
+    TrackCover {
+        id: cover
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        track: row.track
+        side: 40
+        radius: 6
+    }
+    Column {
+        anchors.left: cover.right
+        anchors.leftMargin: 10
+        anchors.right: mark.visible ? mark.left : parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Text {
+            width: parent.width
+            text: row.title
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: row.current ? ThemeProvider.accent : ThemeProvider.text
+            font.pixelSize: 13
+            font.weight: 700
+        }
+        Text {
+            width: parent.width
+            text: row.artist
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: ThemeProvider.textMute
+            font.pixelSize: 12
+        }
+    }
+    Text {
+        id: mark
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        visible: row.current
+        text: row.current && PlayerProvider.playing ? "\ue01d" : "\ue034"
+        font.family: "Material Icons"
+        font.pixelSize: 16
+        color: ThemeProvider.accent
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import Sonvira.Appearance
+
+// A round icon button for the pointer: filled while hovered, a tooltip after half a second, and an
+// accent dot under the icon while active.
+Item {
+    id: root
+
+    property string icon
+    property string tooltip
+    property real iconSize: 22
+    property real boxSize: 36
+    property bool active: false
+    readonly property bool hovered: hover.hovered
+    signal clicked()
+
+    implicitWidth: boxSize
+    implicitHeight: boxSize
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: root.hovered ? ThemeProvider.surface2
+                            : Qt.rgba(ThemeProvider.surface2.r, ThemeProvider.surface2.g, ThemeProvider.surface2.b, 0)
+        Behavior on color { ColorAnimation { duration: 120 } }
+    }
+    Text {
+        anchors.centerIn: parent
+        text: root.icon
+        font.family: "Material Icons"
+        font.pixelSize: Math.round(root.iconSize)
+        color: root.active || root.hovered ? ThemeProvider.text : ThemeProvider.textDim
+    }
+    Rectangle {
+        visible: root.active
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 2
+        width: 4
+        height: 4
+        radius: 2
+        color: ThemeProvider.accent
+    }
+
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: root.clicked() }
+    ToolTip.visible: root.hovered && root.tooltip !== ""
+    ToolTip.delay: 500
+    ToolTip.text: root.tooltip
+}

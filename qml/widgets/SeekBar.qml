@@ -1,0 +1,43 @@
+import QtQuick
+import Sonvira.Appearance
+import Sonvira.Playback
+
+// A thin bar of the playing track's progress across the full width; a press anywhere in the strip,
+// and every move while pressed, seeks to that point.
+Item {
+    id: root
+
+    property real hitHeight: 10
+    property real thickness: 3
+    readonly property var notifier: PlayerProvider.positionNotifier
+    readonly property real fraction: notifier.duration <= 0 ? 0
+                                   : Math.max(0, Math.min(1, notifier.position / notifier.duration))
+
+    function seekAt(x) {
+        PlayerProvider.seekTo(width > 0 ? Math.max(0, Math.min(1, x / width)) : 0)
+    }
+
+    implicitHeight: hitHeight
+
+    Rectangle {
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width
+        height: root.thickness
+        radius: root.thickness
+        color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.18)
+    }
+    Rectangle {
+        objectName: "seekPlayed"
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width * root.fraction
+        height: root.thickness
+        radius: root.thickness
+        color: ThemeProvider.text
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onPressed: mouse => root.seekAt(mouse.x)
+        onPositionChanged: mouse => root.seekAt(mouse.x)
+    }
+}
