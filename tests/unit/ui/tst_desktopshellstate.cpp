@@ -33,7 +33,8 @@ class TestDesktopShellState : public QObject
         QCoro::waitFor(_store->flush());
         _store = std::make_unique<KeyValueStore>(storePath());
         _audio = new FakeAudioPlayer;
-        _player = std::make_unique<PlayerProvider>(_store.get(), _audio, [] { return u"http://base.test"_s; });
+        _player =
+            std::make_unique<PlayerProvider>(_store.get(), _audio, [] { return u"http://base.test"_s; });
     }
     // A state that has read the store.
     std::unique_ptr<DesktopShellState> readyState()
@@ -65,7 +66,8 @@ private slots:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("request");
         QTest::newRow("forward") << 10'000LL << 180'000LL << 5.0 << u"seek 15000"_s;
-        QTest::newRow("3 s before the end: the end exactly") << 177'000LL << 180'000LL << 5.0 << u"seek 180000"_s;
+        QTest::newRow("3 s before the end: the end exactly")
+            << 177'000LL << 180'000LL << 5.0 << u"seek 180000"_s;
         QTest::newRow("unknown duration: no upper limit") << 400'000LL << 0LL << 5.0 << u"seek 405000"_s;
         QTest::newRow("back at 2 s: the start") << 2'000LL << 180'000LL << -5.0 << u"seek 0"_s;
         QTest::newRow("back") << 60'000LL << 180'000LL << -5.0 << u"seek 55000"_s;
@@ -137,15 +139,15 @@ private slots:
         QTest::addColumn<std::function<void(KeyValueStore&)>>("stored");
         QTest::addColumn<bool>("shown");
         QTest::newRow("missing") << std::function<void(KeyValueStore&)>([](KeyValueStore&) {}) << true;
-        QTest::newRow("false") << std::function<void(KeyValueStore&)>(
-                                      [](KeyValueStore& s) { s.setBool(lyricsKey, false); })
-                               << false;
-        QTest::newRow("true") << std::function<void(KeyValueStore&)>(
-                                     [](KeyValueStore& s) { s.setBool(lyricsKey, true); })
-                              << true;
-        QTest::newRow("wrong type") << std::function<void(KeyValueStore&)>(
-                                           [](KeyValueStore& s) { s.setString(lyricsKey, u"no"_s); })
-                                    << true;
+        QTest::newRow("false") << std::function<void(KeyValueStore&)>([](KeyValueStore& s) {
+            s.setBool(lyricsKey, false);
+        }) << false;
+        QTest::newRow("true") << std::function<void(KeyValueStore&)>([](KeyValueStore& s) {
+            s.setBool(lyricsKey, true);
+        }) << true;
+        QTest::newRow("wrong type") << std::function<void(KeyValueStore&)>([](KeyValueStore& s) {
+            s.setString(lyricsKey, u"no"_s);
+        }) << true;
     }
     void lyricsFollowTheStore()
     {

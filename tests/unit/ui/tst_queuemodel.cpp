@@ -61,8 +61,8 @@ private slots:
     {
         _dir = std::make_unique<QTemporaryDir>();
         _store = std::make_unique<KeyValueStore>(_dir->filePath(u"store.sqlite"_s));
-        _player =
-            std::make_unique<PlayerProvider>(_store.get(), new FakeAudioPlayer, [] { return u"http://b.test"_s; });
+        _player = std::make_unique<PlayerProvider>(_store.get(), new FakeAudioPlayer,
+                                                   [] { return u"http://b.test"_s; });
         QCoro::waitFor(_store->ready());
         QCoreApplication::processEvents();
         _model = std::make_unique<QueueModel>();
