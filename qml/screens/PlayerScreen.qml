@@ -14,6 +14,8 @@ Item {
     signal dragEnd(real velocity)
 
     readonly property var track: PlayerProvider.current
+    // A finger is on the cover; the shell keeps the gesture alive while the player moves.
+    readonly property bool dragging: coverDrag.pressed
 
     Item {
         id: header
@@ -55,6 +57,7 @@ Item {
 
             // Only a downward drag moves the player; there is nothing above the cover to scroll to.
             VerticalDragArea {
+                id: coverDrag
                 anchors.fill: parent
                 onDragged: delta => { if (delta > 0) root.drag(delta) }
                 onDragEnded: velocity => root.dragEnd(velocity)

@@ -56,7 +56,8 @@ Rectangle {
         height: root.fullHeight
         opacity: Math.max(0, Math.min(1, (root.v - 0.3) / 0.2))
         visible: root.v > 0.02
-        enabled: root.v > 0.3
+        // A drag on the cover keeps going when it brings the player below that point.
+        enabled: root.v > 0.3 || dragging
         // Composed once while it fades, so its overlapping parts fade as one picture; no texture is
         // kept while it is fully shown or hidden.
         layer.enabled: opacity > 0 && opacity < 1
