@@ -4,6 +4,7 @@
 #include "DeepLink.h"
 #include "DownloadsProvider.h"
 #include "KeyValueStore.h"
+#include "NextEmission.h"
 #include "MpvAudioPlayer.h"
 #include "PlayerProvider.h"
 #include "ServiceConfig.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <qcorosignal.h>
 
 Q_LOGGING_CATEGORY(lcStartup, "sonvira.startup", QtWarningMsg)
 
@@ -133,8 +133,7 @@ QCoro::Task<> SonviraApp::_finishSplash()
         emit sessionCheckEnded();
     });
     if (!_sessionChecked) {
-        auto ended = qCoro(this, &SonviraApp::sessionCheckEnded, sessionCheckLimit);
-        co_await ended;
+        co_await nextEmission(this, &SonviraApp::sessionCheckEnded, sessionCheckLimit);
         if (!self)
             co_return;
     }

@@ -39,6 +39,28 @@ private slots:
         QCOMPARE(resumed, 50);
     }
 
+    void aTimeLimitEndsTheWaitOnceWhicheverComesFirst()
+    {
+        using namespace std::chrono_literals;
+        Pinger pinger;
+        int resumed = 0;
+        auto waiter = [&]() -> QCoro::Task<> {
+            co_await nextEmission(&pinger, &Pinger::ping, 30ms);
+            ++resumed;
+        };
+        auto silent = waiter(); // nothing is emitted: the limit ends the wait
+        QCoro::waitFor(silent);
+        QCOMPARE(resumed, 1);
+
+        auto answered = waiter(); // emitted first: the limit passing later must not resume it again
+        emit pinger.ping();
+        QCoro::waitFor(answered);
+        QTest::qWait(60);
+        emit pinger.ping();
+        QCoreApplication::processEvents();
+        QCOMPARE(resumed, 2);
+    }
+
     void aDestroyedObjectDoesNotKeepTheWaiterWaiting()
     {
         auto pinger = std::make_unique<Pinger>();
