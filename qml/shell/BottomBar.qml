@@ -1,17 +1,19 @@
 import QtQuick
 import Sonvira.Appearance
 
-// The phone's tab bar: one cell per tab with an indicator, icon and label.
+// The phone's tab bar: one cell per tab with an indicator, icon and label, above the bottom inset.
 Rectangle {
     id: root
 
     property var tabs: []
     property int current: 0
+    // The space kept free below the cells.
+    property real inset: 8
     signal selected(int index)
 
     readonly property color dim: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.4)
 
-    implicitHeight: 64
+    implicitHeight: 64 + inset
     color: Qt.rgba(ThemeProvider.surface.r, ThemeProvider.surface.g, ThemeProvider.surface.b, 0.96)
 
     Rectangle {
@@ -24,6 +26,7 @@ Rectangle {
 
     Row {
         anchors.fill: parent
+        anchors.bottomMargin: root.inset
         Repeater {
             model: root.tabs
             delegate: Item {
@@ -33,10 +36,12 @@ Rectangle {
                 readonly property bool selected: index === root.current
                 objectName: "tab" + index
                 width: root.width / root.tabs.length
-                height: root.height
+                height: parent.height
 
                 Column {
                     anchors.centerIn: parent
+                    topPadding: 8
+                    bottomPadding: 8
                     Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: cell.selected ? 20 : 0
@@ -44,6 +49,7 @@ Rectangle {
                         radius: 2
                         color: cell.selected ? ThemeProvider.accent : "transparent"
                         Behavior on width { NumberAnimation { duration: 200 } }
+                        Behavior on color { ColorAnimation { duration: 200 } }
                     }
                     Item { width: 1; height: 3 }
                     Text {

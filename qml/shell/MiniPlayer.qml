@@ -1,73 +1,133 @@
 import QtQuick
 import "../widgets"
 import Sonvira.Appearance
+import Sonvira.Core
 import Sonvira.Playback
 
-// The docked player above the phone's bottom bar: progress line, cover, title and artist,
-// time, and the previous / play-pause / next controls.
-Rectangle {
+// The docked player's content: the progress line along the top, then the cover, title and artist,
+// the time, and the previous / play-pause / next controls. Only the progress line and the time
+// follow the position announcements.
+Item {
     id: root
 
+    // The rounded frame this content sits in at its top; the progress line follows its corners.
+    property real frameRadius: 20
+
     readonly property var track: PlayerProvider.current
+    readonly property var notifier: PlayerProvider.positionNotifier
     readonly property color dim: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.4)
 
     implicitHeight: 68
-    radius: ThemeProvider.r(18)
-    color: ThemeProvider.surface
-    border.width: 1
-    border.color: ThemeProvider.border
-    clip: true
 
-    ProgressLine {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
+    // The top 3 pixels of the frame's rounded shape: the corners are cut like the frame's without
+    // clipping the whole frame to a rounded mask.
+    component FrameEdge: Item {
+        property color color
         height: 3
+        clip: true
+        Rectangle {
+            width: root.width
+            height: root.height
+            radius: root.frameRadius
+            color: parent.color
+        }
     }
 
-    TrackCover {
-        id: cover
-        anchors.left: parent.left
-        anchors.leftMargin: 10
-        anchors.verticalCenter: parent.verticalCenter
-        anchors.verticalCenterOffset: 1
-        side: 44
-        track: root.track
+    FrameEdge {
+        width: root.width
+        color: Qt.rgba(ThemeProvider.accent.r, ThemeProvider.accent.g, ThemeProvider.accent.b, 0.15)
+    }
+    FrameEdge {
+        objectName: "miniProgress"
+        width: root.width * (root.notifier.duration < 1 ? 0
+                             : Math.max(0, Math.min(1, root.notifier.position / root.notifier.duration)))
+        color: ThemeProvider.accent
     }
 
-    Column {
-        anchors.left: cover.right
+    Item {
+        id: row
+        anchors.fill: parent
+        anchors.topMargin: 3
         anchors.leftMargin: 12
-        anchors.right: controls.left
-        anchors.rightMargin: 2
-        anchors.verticalCenter: cover.verticalCenter
-        spacing: 2
-        Text {
-            width: parent.width
-            text: root.track.title
-            elide: Text.ElideRight
-            color: ThemeProvider.text
-            font.pixelSize: 14
-            font.weight: 700
-        }
-        Text {
-            width: parent.width
-            visible: text.length > 0
-            text: root.track.artist
-            elide: Text.ElideRight
-            color: root.dim
-            font.pixelSize: 12
-        }
-        PlayTime {}
-    }
+        anchors.rightMargin: 12
 
-    Row {
-        id: controls
-        anchors.right: parent.right
-        anchors.rightMargin: 4
-        anchors.verticalCenter: cover.verticalCenter
-        IconButton { icon: "\ue045"; onClicked: PlayerProvider.prev() }
-        PlayCircle { anchors.verticalCenter: parent.verticalCenter }
-        IconButton { icon: "\ue044"; onClicked: PlayerProvider.next() }
+        TrackCover {
+            id: cover
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            side: 46
+            radius: 11
+            track: root.track
+        }
+
+        Column {
+            anchors.left: cover.right
+            anchors.leftMargin: 11
+            anchors.right: time.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                width: parent.width
+                text: root.track.title
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: ThemeProvider.text
+                font.pixelSize: 14
+                font.weight: 700
+            }
+            Text {
+                width: parent.width
+                visible: text.length > 0
+                text: root.track.artist
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: root.dim
+                font.pixelSize: 12
+            }
+        }
+
+        Text {
+            id: time
+            objectName: "miniTime"
+            anchors.right: controls.left
+            anchors.rightMargin: 2
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.notifier.duration < 1000 ? ""
+                : Format.duration(root.notifier.position) + " / " + Format.duration(root.notifier.duration)
+            color: root.dim
+            font.pixelSize: 10
+        }
+
+        Row {
+            id: controls
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            IconButton { icon: "\ue045"; onClicked: PlayerProvider.prev() }
+            Item {
+                width: 38 + 2 * 2
+                height: 48
+                Rectangle {
+                    objectName: "miniPlay"
+                    anchors.centerIn: parent
+                    width: 38
+                    height: 38
+                    radius: 19
+                    color: ThemeProvider.accent
+                    Text {
+                        anchors.centerIn: parent
+                        text: PlayerProvider.playing ? "\ue034" : "\ue037"
+                        font.family: "Material Icons"
+                        font.pixelSize: 20
+                        color: ThemeProvider.onAccent
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: PlayerProvider.togglePlay()
+                }
+            }
+            IconButton { icon: "\ue044"; onClicked: PlayerProvider.next() }
+        }
     }
 }

@@ -3,6 +3,7 @@ import "../screens"
 import Sonvira.App
 import Sonvira.Appearance
 import Sonvira.Playback
+import Sonvira.Ui
 
 // The signed-in frame: the five tabs, laid out for a phone up to 700 pixels of width (bottom bar
 // and mini-player) and for a desktop above it (sidebar, rounded panel, player bar). Both layouts
@@ -20,6 +21,13 @@ Rectangle {
     ]
     readonly property bool desktop: width > 700
     readonly property bool hasTrack: PlayerProvider.current.isValid
+    // The on-screen keyboard covers the bottom of the window.
+    readonly property bool keyboardShown: Qt.inputMethod.keyboardRectangle.height > 0
+    // The bottom safe-area inset; the window reports none, so the bar keeps 8 pixels below its cells.
+    readonly property real inset: 8
+    readonly property real barHeight: 64 + inset
+    // The drag distance over which the player goes from docked to open.
+    readonly property real travel: height - 68 - barHeight - 8
     property int tab: 0
     // Tabs shown at least once; only these are built, and they are kept.
     property var visited: [true, false, false, false, false]
@@ -40,7 +48,11 @@ Rectangle {
         if (index === -1)
             return
         SonviraApp.tabRequest = -1
+        if (index < 0 || index >= tabs.length)
+            return
         select(index)
+        if (playerMorph.value > 0)
+            playerMorph.close()
     }
 
     color: ThemeProvider.bg
@@ -86,24 +98,34 @@ Rectangle {
         }
     }
 
-    // Phone layout.
+    PlayerMorph {
+        id: playerMorph
+        objectName: "playerMorph"
+    }
+
+    // Phone layout, bottom to top: the tab contents, the dimming over them while the player opens,
+    // the bottom bar sliding out, and the player frame morphing from the mini-player into the full
+    // player.
     Item {
+        id: phone
         anchors.fill: parent
         visible: !shell.desktop
 
+        // Hidden, not destroyed, while the full player covers them.
         Item {
             id: phoneContent
+            objectName: "phoneContent"
             anchors.fill: parent
-            anchors.bottomMargin: bottomBar.height + (shell.hasTrack ? 84 : 0)
+            anchors.bottomMargin: shell.keyboardShown ? 0 : shell.barHeight + (shell.hasTrack ? 84 : 0)
+            visible: playerMorph.value < 0.98
         }
 
-        MiniPlayer {
-            objectName: "miniPlayer"
-            visible: shell.hasTrack
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: bottomBar.top
-            anchors.margins: 8
+        // Lets touches through to the contents.
+        Rectangle {
+            anchors.fill: parent
+            visible: shell.hasTrack && playerMorph.value > 0
+            color: ThemeProvider.bg
+            opacity: 0.5 * playerMorph.value
         }
 
         BottomBar {
@@ -111,9 +133,38 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
+            height: shell.barHeight
+            inset: shell.inset
+            visible: !shell.keyboardShown && playerMorph.value < 1
+            transform: Translate { y: shell.barHeight * playerMorph.value }
             tabs: shell.tabs
             current: shell.tab
             onSelected: index => shell.select(index)
+        }
+
+        MorphingPlayer {
+            objectName: "miniPlayer"
+            visible: shell.hasTrack && (!shell.keyboardShown || v > 0)
+            x: 8 * (1 - v)
+            width: shell.width - 2 * x
+            height: 68 + (shell.height - 68) * v
+            y: shell.height - (shell.barHeight + 8) * (1 - v) - height
+            morph: playerMorph
+            travel: shell.travel
+            fullHeight: shell.height
+        }
+
+        // The system back action closes the full player; the shell itself stays.
+        Shortcut {
+            sequences: ["Escape", "Alt+Left"]
+            enabled: phone.visible && playerMorph.value > 0
+            onActivated: playerMorph.close()
+        }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.BackButton
+            enabled: playerMorph.value > 0
+            onClicked: playerMorph.close()
         }
     }
 

@@ -1,0 +1,94 @@
+#include "ApiService.h"
+#include "DevServiceProcess.h"
+#include "FakeCredentialStore.h"
+#include "PlayerProvider.h"
+#include "QmlPlugins.h"
+#include "SceneSearch.h"
+#include "ServiceClient.h"
+#include "SonviraApp.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcorotask.h>
+
+using namespace Qt::StringLiterals;
+
+// On a phone-sized window a signed-in listener with a playing track sees the mini-player; a tap
+// opens the full player over the tabs, the back key closes it, and a tab request while it is open
+// switches the tab and closes it.
+class TestE2ePhone : public QObject
+{
+    Q_OBJECT
+
+    DevServiceProcess _service;
+    QTemporaryDir _data;
+    std::unique_ptr<SonviraApp> _app;
+
+    QObject* object(const QString& name) { return findInScene(_app->window()->contentItem(), name); }
+    QQuickItem* item(const QString& name) { return qobject_cast<QQuickItem*>(object(name)); }
+    double morph() { return object(u"playerMorph"_s)->property("value").toDouble(); }
+
+    // A tap on the docked mini-player's title, away from its buttons.
+    void tapMiniPlayer()
+    {
+        QQuickItem* frame = item(u"miniPlayer"_s);
+        QTest::mouseClick(_app->window(), Qt::LeftButton, {},
+                          frame->mapToScene(QPointF(100, frame->height() / 2)).toPoint());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(u"Basic"_s);
+        QVERIFY2(_service.start(), qPrintable(_service.error()));
+        QVERIFY(ServiceClient(_service.baseUrl()).signUp(u"vera"_s, u"pass1"_s));
+        qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
+        _app = std::make_unique<SonviraApp>(SonviraApp::Options{
+            _data.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
+        QVERIFY(_app->show());
+        _app->window()->resize(390, 844);
+        QVERIFY(QTest::qWaitForWindowExposed(_app->window()));
+        QTRY_VERIFY_WITH_TIMEOUT(_app->splashDone(), 8000);
+        const QJsonObject answer = QCoro::waitFor(_app->api()->login(u"vera"_s, u"pass1"_s));
+        QVERIFY2(!answer.contains(u"error"_s), qPrintable(answer.value(u"error"_s).toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+
+        const QList<Track> popular = QCoro::waitFor(_app->api()->getPopular());
+        QVERIFY(!popular.isEmpty());
+        _app->player()->playList(popular, 0);
+        QTRY_VERIFY(item(u"miniPlayer"_s) && item(u"miniPlayer"_s)->isVisible());
+    }
+    void cleanupTestCase() { _app.reset(); }
+
+    void aTapOpensAndBackCloses()
+    {
+        tapMiniPlayer();
+        QTRY_COMPARE(morph(), 1.0);
+        QTRY_VERIFY(!item(u"phoneContent"_s)->isVisible()); // kept, not shown under the player
+        QVERIFY(item(u"fullPlayer"_s)->isVisible());
+        QVERIFY(!item(u"miniContent"_s)->isVisible());
+
+        QTest::keyClick(_app->window(), Qt::Key_Escape);
+        QTRY_COMPARE(morph(), 0.0);
+        QVERIFY(item(u"phoneContent"_s)->isVisible());
+        QVERIFY(item(u"miniContent"_s)->isVisible());
+        QVERIFY(object(u"shell"_s)); // the back key never removes the shell
+    }
+
+    void aTabRequestWhileOpenSwitchesAndCloses()
+    {
+        tapMiniPlayer();
+        QTRY_COMPARE(morph(), 1.0);
+        _app->setTabRequest(3);
+        QCOMPARE(object(u"shell"_s)->property("tab").toInt(), 3);
+        QCOMPARE(_app->tabRequest(), -1);
+        QTRY_COMPARE(morph(), 0.0);
+    }
+};
+
+QTEST_MAIN(TestE2ePhone)
+#include "tst_e2e_phone.moc"
