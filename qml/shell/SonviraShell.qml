@@ -53,6 +53,15 @@ Rectangle {
         select(index)
         if (playerMorph.value > 0)
             playerMorph.close()
+        desktopShell.shellState.playerOpen = false
+    }
+
+    // The full player of the current layout: the morph on a phone, the player view on a desktop.
+    function openPlayer() {
+        if (desktop)
+            desktopShell.shellState.playerOpen = true
+        else
+            playerMorph.open()
     }
 
     color: ThemeProvider.bg
@@ -83,7 +92,7 @@ Rectangle {
         }
     }
 
-    Component { id: homeTab; HomeScreen {} }
+    Component { id: homeTab; HomeScreen { onOpenPlayer: shell.openPlayer() } }
     Component {
         id: placeholderTab
         Item {

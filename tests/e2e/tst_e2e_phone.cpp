@@ -88,6 +88,21 @@ private slots:
         QCOMPARE(_app->tabRequest(), -1);
         QTRY_COMPARE(morph(), 0.0);
     }
+
+    void theHeroCardsListenButtonPlaysAndOpensThePlayer()
+    {
+        _app->setTabRequest(0);
+        QQuickItem* listen = item(u"listenButton"_s);
+        QTRY_VERIFY(listen && listen->isVisible());
+        _app->player()->jumpToQueueIndex(3);
+        QCOMPARE(_app->player()->currentIndex(), 3);
+        QTest::mouseClick(_app->window(), Qt::LeftButton, {},
+                          listen->mapToScene(QPointF(listen->width() / 2, listen->height() / 2)).toPoint());
+        QTRY_COMPARE(morph(), 1.0);
+        QCOMPARE(_app->player()->currentIndex(), 0);
+        QTest::keyClick(_app->window(), Qt::Key_Escape);
+        QTRY_COMPARE(morph(), 0.0);
+    }
 };
 
 QTEST_MAIN(TestE2ePhone)
