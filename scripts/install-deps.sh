@@ -17,7 +17,7 @@ packages=(
   nlohmann-json3-dev zlib1g-dev
   qtkeychain-qt6-dev
   # fonts and icons
-  fonts-inter fonts-material-design-icons-iconfont
+  fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
   # headless display for running and testing the UI
   xvfb xauth libgl1-mesa-dri
 )

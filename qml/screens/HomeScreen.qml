@@ -21,6 +21,9 @@ Item {
         return "Ночной режим 🌙"
     }
 
+    // Asks the shell to open the full player.
+    signal openPlayer()
+
     HomeModel {
         id: home
         objectName: "homeModel"
@@ -123,15 +126,16 @@ Item {
         id: list
         objectName: "trackList"
         anchors.top: searchBox.bottom
-        anchors.topMargin: home.searchMode ? 10 : 0
+        anchors.topMargin: 6
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.leftMargin: 8
         anchors.rightMargin: 8
+        // Rows give way to the centred indicator while the shown list loads.
+        readonly property bool waiting: home.searchMode ? home.searching : home.loading
         clip: true
-        model: home
-        visible: !busy.running
+        model: waiting ? 0 : home
         boundsBehavior: Flickable.DragOverBounds
         delegate: TrackTile {
             required property int index
@@ -145,207 +149,61 @@ Item {
             current: trackId === PlayerProvider.current.id
             onClicked: home.play(index)
         }
-        header: Column {
+        header: Item {
             width: ListView.view.width
-            visible: !home.searchMode
-            height: home.searchMode ? 0 : implicitHeight
-            topPadding: 8
-
-            Rectangle {
+            height: home.searchMode ? 4 : hero.implicitHeight
+            HomeHero {
                 id: hero
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 8
-                anchors.rightMargin: 8
-                height: heroText.implicitHeight + 44
-                radius: ThemeProvider.r(20)
-                color: ThemeProvider.surface
-                border.width: 1
-                border.color: ThemeProvider.border
-
-                Column {
-                    id: heroText
-                    anchors.left: parent.left
-                    anchors.leftMargin: 20
-                    anchors.right: collage.left
-                    anchors.rightMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    Rectangle {
-                        width: badge.implicitWidth + 16
-                        height: badge.implicitHeight + 8
-                        radius: ThemeProvider.r(6)
-                        color: Qt.rgba(ThemeProvider.accent.r, ThemeProvider.accent.g, ThemeProvider.accent.b, 0.12)
-                        Text {
-                            id: badge
-                            anchors.centerIn: parent
-                            text: "ПОТОК"
-                            color: ThemeProvider.accent
-                            font.pixelSize: 10
-                            font.weight: 800
-                            font.letterSpacing: 1.2
-                        }
-                    }
-                    Item { width: 1; height: 10 }
-                    Text {
-                        width: parent.width
-                        text: "Музыка,\nкоторую слушают"
-                        color: ThemeProvider.text
-                        font.pixelSize: 22
-                        font.weight: 800
-                        font.letterSpacing: -0.5
-                        lineHeight: 1.15
-                    }
-                    Item { width: 1; height: 6 }
-                    Text {
-                        text: home.count > 0 ? home.count + " треков • сейчас" : "Загрузка..."
-                        color: ThemeProvider.textMute
-                        font.pixelSize: 12
-                    }
-                    Item { width: 1; height: 16 }
-                    Rectangle {
-                        objectName: "listenButton"
-                        width: listenRow.implicitWidth + 36
-                        height: listenRow.implicitHeight + 20
-                        radius: ThemeProvider.r(12)
-                        color: ThemeProvider.accent
-                        Row {
-                            id: listenRow
-                            anchors.centerIn: parent
-                            spacing: 4
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "\ue037"
-                                font.family: "Material Icons"
-                                font.pixelSize: 18
-                                color: ThemeProvider.bg
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "Слушать"
-                                font.pixelSize: 14
-                                font.weight: 700
-                                color: ThemeProvider.bg
-                            }
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: home.play(0)
-                        }
-                    }
-                }
-
-                CoverCollage {
-                    id: collage
-                    anchors.right: parent.right
-                    anchors.rightMargin: 20
-                    anchors.verticalCenter: parent.verticalCenter
-                    tracks: home.collage
-                }
-            }
-
-            Item { width: 1; height: 12 }
-
-            Row {
-                id: quickActions
-                x: 8
-                width: parent.width - 16
-                spacing: 10
-                readonly property real cell: (width - 2 * spacing) / 3
-                QuickButton {
-                    width: quickActions.cell
-                    icon: "\ue043"
-                    label: "Случайно"
-                    onClicked: home.playShuffled()
-                }
-                QuickButton {
-                    width: quickActions.cell
-                    icon: "\ue87d"
-                    label: "Любимые"
-                    onClicked: if (PlayerProvider.favoriteTracks.length > 0)
-                                   PlayerProvider.playList(PlayerProvider.favoriteTracks, 0)
-                }
-                QuickButton {
-                    width: quickActions.cell
-                    icon: "\ue03b"
-                    label: "Очередь"
-                    onClicked: if (PlayerProvider.queue.length > 0)
-                                   PlayerProvider.playList(PlayerProvider.queue, PlayerProvider.currentIndex)
-                }
-            }
-
-            Item {
-                id: sectionHeader
                 width: parent.width
-                height: titles.implicitHeight + 30
-
-                Column {
-                    id: titles
-                    anchors.left: parent.left
-                    anchors.leftMargin: 12
-                    anchors.top: parent.top
-                    anchors.topMargin: 20
-                    Text {
-                        text: home.recMode ? "Подбор для тебя" : "Популярное"
-                        color: ThemeProvider.text
-                        font.pixelSize: 20
-                        font.weight: 800
-                        font.letterSpacing: -0.5
-                    }
-                    Text {
-                        text: home.recMode ? "На основе твоих предпочтений" : "Сейчас слушают все"
-                        color: ThemeProvider.textMute
-                        font.pixelSize: 12
-                    }
-                }
-
-                Rectangle {
-                    id: chip
-                    objectName: "recModeChip"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: titles.verticalCenter
-                    width: chipRow.implicitWidth + 24
-                    height: chipRow.implicitHeight + 16
-                    radius: ThemeProvider.r(12)
-                    color: home.recMode ? ThemeProvider.accent : ThemeProvider.surface2
-                    border.width: home.recMode ? 0 : 1
-                    border.color: ThemeProvider.border
-                    Behavior on color { ColorAnimation { duration: 200 } }
-
-                    Row {
-                        id: chipRow
-                        anchors.centerIn: parent
-                        spacing: 5
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "\ue65f"
-                            font.family: "Material Icons"
-                            font.pixelSize: 13
-                            color: home.recMode ? ThemeProvider.bg : ThemeProvider.textDim
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Подбор"
-                            font.pixelSize: 13
-                            font.weight: 700
-                            color: home.recMode ? ThemeProvider.bg : ThemeProvider.textDim
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: home.recMode = !home.recMode
-                    }
-                }
+                visible: !home.searchMode
+                model: home
+                onOpenPlayer: screen.openPlayer()
             }
         }
         footer: Item {
+            readonly property bool centred: list.waiting || home.count === 0
             width: ListView.view.width
-            height: more.visible ? more.height + 24 : 16
+            height: centred ? Math.max(160, list.height - (list.headerItem ? list.headerItem.height : 0))
+                  : more.visible ? more.height + 24 : 16
+
+            ProgressRing {
+                anchors.centerIn: parent
+                visible: list.waiting && !pull.refreshing
+                strokeWidth: 2
+            }
+            Column {
+                objectName: "emptyState"
+                anchors.centerIn: parent
+                visible: !list.waiting && home.count === 0
+                spacing: home.searchMode ? 12 : 6
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: home.searchMode ? "\uea76" : "\ue2c1"
+                    font.family: "Material Icons"
+                    font.pixelSize: home.searchMode ? 48 : 30
+                    color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b,
+                                   home.searchMode ? 0.3 : 0.25)
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: home.searchMode ? "Ничего не найдено" : "Нет треков"
+                    color: ThemeProvider.textMute
+                    font.pixelSize: 15
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: !home.searchMode
+                    topPadding: -2
+                    text: "Потяни вниз чтобы обновить"
+                    color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.5)
+                    font.pixelSize: 12
+                }
+            }
+
             Rectangle {
                 id: more
-                visible: home.canLoadMore
+                objectName: "loadMoreButton"
+                visible: home.canLoadMore && !parent.centred
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.leftMargin: 8
@@ -383,20 +241,58 @@ Item {
                 }
             }
         }
+
+        // Pull to refresh: a pull past the threshold reloads the shown home list; the
+        // indicator stays until that load ends.
+        onDragEnded: if (!home.searchMode && verticalOvershoot < -pull.threshold) pull.start()
     }
 
-    BusyIndicator {
-        id: busy
-        anchors.centerIn: list
-        running: home.searchMode ? home.searching : home.loading
-    }
+    Rectangle {
+        id: pull
+        objectName: "pullIndicator"
 
-    Text {
-        anchors.centerIn: list
-        visible: !busy.running && home.count === 0
-        text: home.searchMode ? "Ничего не найдено" : "Нет треков"
-        color: ThemeProvider.textMute
-        font.pixelSize: 15
+        readonly property real threshold: 72
+        property bool refreshing: false
+        readonly property real pulled: Math.min(1, -list.verticalOvershoot / threshold)
+
+        function start() {
+            refreshing = true
+            home.reload()
+        }
+
+        anchors.horizontalCenter: list.horizontalCenter
+        y: list.y + (refreshing ? 16 : Math.max(-height, -list.verticalOvershoot - height))
+        visible: !home.searchMode && (refreshing || list.verticalOvershoot < 0)
+        width: 36
+        height: 36
+        radius: 18
+        color: ThemeProvider.surface
+        border.width: 1
+        border.color: ThemeProvider.border
+
+        ProgressRing {
+            anchors.centerIn: parent
+            side: 22
+            strokeWidth: 2.5
+            visible: pull.refreshing
+        }
+        Text {
+            anchors.centerIn: parent
+            visible: !pull.refreshing
+            rotation: pull.pulled * 270
+            opacity: pull.pulled
+            text: "\ue5d5"
+            font.family: "Material Icons"
+            font.pixelSize: 20
+            color: ThemeProvider.accent
+        }
+        Connections {
+            target: home
+            function onLoadingChanged() {
+                if (!home.loading)
+                    pull.refreshing = false
+            }
+        }
     }
 
     Shortcut {

@@ -9,6 +9,9 @@ HomeModel::HomeModel(QObject* parent) : QAbstractListModel(parent)
     _searchTimer.setSingleShot(true);
     _searchTimer.setInterval(kSearchDebounceMs);
     connect(&_searchTimer, &QTimer::timeout, this, &HomeModel::runSearch);
+    _favoritesTimer.setSingleShot(true);
+    _favoritesTimer.setInterval(kLikesSettleMs);
+    connect(&_favoritesTimer, &QTimer::timeout, this, &HomeModel::rebuildWaveFromFavorites);
 }
 
 int HomeModel::rowCount(const QModelIndex& parent) const
@@ -62,8 +65,25 @@ void HomeModel::setPlayer(PlayerProvider* player)
 {
     if (_player == player)
         return;
+    if (_player)
+        _player->removeFavoritesListener(_favoritesListener);
+    _favoritesTimer.stop();
     _player = player;
+    if (_player)
+        _favoritesListener = _player->addFavoritesListener(this, [this] { onFavoritesChanged(); });
     emit playerChanged();
+}
+
+void HomeModel::onFavoritesChanged()
+{
+    if (_recMode)
+        _favoritesTimer.start();
+}
+
+void HomeModel::rebuildWaveFromFavorites()
+{
+    if (_recMode && _player && !_player->favoriteTracks().isEmpty())
+        _loadWave(false);
 }
 
 void HomeModel::setRecMode(bool on)

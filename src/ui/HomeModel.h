@@ -30,6 +30,7 @@ class HomeModel : public QAbstractListModel
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY rowsShownChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY rowsShownChanged)
     Q_PROPERTY(QList<Track> collage READ collage NOTIFY rowsShownChanged)
+    Q_PROPERTY(QList<Track> tracks READ shown NOTIFY rowsShownChanged)
 
 public:
     enum Role { TrackRole = Qt::UserRole + 1, IdRole, TitleRole, ArtistRole, DurationRole };
@@ -37,6 +38,8 @@ public:
     static constexpr int kSearchDebounceMs = 420;
     static constexpr int kSearchLimit = 50;
     static constexpr int kWaveStep = 10;
+    // A burst of likes in wave mode reloads the wave once, this long after the last like.
+    static constexpr int kLikesSettleMs = 1200;
 
     explicit HomeModel(QObject* parent = nullptr);
 
@@ -93,6 +96,8 @@ private:
     // Recomputes the shown list from the mode and the fetched lists.
     void updateShown();
     void runSearch();
+    void onFavoritesChanged();
+    void rebuildWaveFromFavorites();
 
     QCoro::Task<> _loadPopular();
     QCoro::Task<> _loadWave(bool refresh);
@@ -111,4 +116,6 @@ private:
     // The trimmed query last sent; answers for any other query are dropped.
     QString _lastQuery;
     QTimer _searchTimer;
+    QTimer _favoritesTimer;
+    QMetaObject::Connection _favoritesListener;
 };

@@ -197,6 +197,41 @@ private slots:
         QTest::qWait(slow.delayMs + 200); // the older answer arrives meanwhile
         QCOMPARE(idsOf(*m), QStringList{u"new0"_s});
     }
+
+    void aBurstOfLikesReloadsTheWaveOnceOnlyInWaveMode()
+    {
+        auto m = loadedModel();
+        PlayerProvider& player = *_client->player;
+        const auto waveRequests = [&] {
+            return std::count_if(_server->requests().cbegin(), _server->requests().cend(),
+                                 [](const auto& r) { return r.path() == "/api/wave"; });
+        };
+        const auto likeThree = [&] {
+            for (const QString& id : {u"p0"_s, u"p1"_s, u"p2"_s})
+                player.toggleFavorite(id, m->shown().at(idsOf(*m).indexOf(id)));
+        };
+
+        likeThree(); // popular mode: no reaction
+        QTest::qWait(HomeModel::kLikesSettleMs + 300);
+        QCOMPARE(waveRequests(), 0);
+
+        _server->script("/api/wave", HttpFixture::Answer::json(trackList(u"p"_s, 12)));
+        m->setRecMode(true);
+        QTRY_VERIFY(!m->loading());
+        m->loadMore();
+        QCOMPARE(waveRequests(), 1);
+
+        likeThree();
+        QTest::qWait(HomeModel::kLikesSettleMs / 2);
+        likeThree(); // restarts the wait
+        QTest::qWait(HomeModel::kLikesSettleMs / 2);
+        QCOMPARE(waveRequests(), 1);
+        QTRY_COMPARE(waveRequests(), 2);
+        QCOMPARE(_server->requests().last().target, QByteArray("/api/wave")); // not a fresh selection
+        QTRY_COMPARE(m->rowCount(), 10); // the reload shows ten again
+        QTest::qWait(HomeModel::kLikesSettleMs);
+        QCOMPARE(waveRequests(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHomeModel)
