@@ -138,16 +138,11 @@ Item {
         model: waiting ? 0 : home
         boundsBehavior: Flickable.DragOverBounds
         delegate: TrackTile {
-            required property int index
             required property var model
-            readonly property string trackId: model.trackId
             width: ListView.view.width
             track: model.track
-            title: model.title
-            artist: model.artist
-            duration: model.duration
-            current: trackId === PlayerProvider.current.id
-            onClicked: home.play(index)
+            list: home.tracks
+            index: model.index
         }
         header: Item {
             width: ListView.view.width

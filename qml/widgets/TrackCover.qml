@@ -1,37 +1,64 @@
 import QtQuick
 import Sonvira.Appearance
+import Sonvira.Library
 import Sonvira.Playback
+import Sonvira.Ui
 
-// A track's cover from the network, or a note on a plain square while there is none.
+// A track's square cover: the downloaded cover file first, then the network cover decoded at three
+// times its side through the image cache, else a music note on surface2 (also while loading, on an
+// error and without a track).
 Rectangle {
     id: root
 
     property var track
-    property real side: 48
+    property real size: 48
+    property alias side: root.size
+    // Size of the placeholder's note.
+    property int iconSize: 20
+    // The network image fades in (over 120 ms) when the appearance settings allow animations.
+    property bool fadeIn: false
 
-    width: side
-    height: side
+    readonly property string trackId: root.track && root.track.id ? root.track.id : ""
+    property string _localCover: ""
+
+    function _lookUpLocalCover() {
+        _localCover = trackId !== "" ? DownloadsProvider.localCoverPath(trackId) : ""
+    }
+
+    width: size
+    height: size
     radius: 8
     color: ThemeProvider.surface2
-    clip: true
+
+    onTrackIdChanged: _lookUpLocalCover()
+    Component.onCompleted: _lookUpLocalCover()
+
+    Connections {
+        target: DownloadsProvider
+        function onItemsChanged() { root._lookUpLocalCover() }
+    }
 
     Text {
         anchors.centerIn: parent
-        visible: image.status !== Image.Ready
+        visible: image.status !== CoverImage.Ready
         text: "\ue405"
         font.family: "Material Icons"
-        font.pixelSize: Math.round(root.side * 0.42)
+        font.pixelSize: root.iconSize
         color: ThemeProvider.textMute
     }
 
-    Image {
+    CoverImage {
         id: image
         anchors.fill: parent
-        source: root.track ? PlayerProvider.coverUrl(root.track) : ""
-        sourceSize.width: root.side * 3
-        sourceSize.height: root.side * 3
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        cache: true
+        radius: root.radius
+        decodeSize: Math.round(3 * root.size)
+        source: root._localCover !== ""
+                ? "file://" + (root._localCover.startsWith("/") ? "" : "/") + root._localCover
+                : root.track ? PlayerProvider.coverUrl(root.track) : ""
+        opacity: status === CoverImage.Ready ? 1 : 0
+        Behavior on opacity {
+            enabled: root.fadeIn && ThemeProvider.animationsEnabled
+            NumberAnimation { duration: 120 }
+        }
     }
 }

@@ -1,71 +1,223 @@
 import QtQuick
 import Sonvira.Appearance
+import Sonvira.Library
+import Sonvira.Playback
+import "SharedTrackMenus.js" as SharedTrackMenus
 
-// One track row: cover, title, artist and duration; the current track's row is highlighted.
-Rectangle {
+// One track row: number, cover, title and artist, duration and the "more" icon, shaped by the row
+// settings of the appearance. A tap plays `list` from this row; a long press, a right click or the
+// "more" icon opens the track menu. The row observes only whether its track is the current one and
+// whether it plays, never the position or the whole player.
+Item {
     id: root
 
     property var track
-    property string title
-    property string artist
-    property string duration
-    property bool current: false
-    signal clicked()
+    property var list: []
+    property int index: 0
+    property bool showNumber: false
 
-    implicitHeight: 64
-    radius: ThemeProvider.r(12)
-    color: current ? ThemeProvider.surface2 : mouse.containsMouse ? Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.04) : "transparent"
+    readonly property string trackId: track && track.id ? track.id : ""
+    readonly property bool isCurrent: trackId !== "" && PlayerProvider.currentId === trackId
+    // Rows that are not current never read `playing`, so they do not depend on it.
+    readonly property bool isPlayingHere: isCurrent && PlayerProvider.playing
 
-    TrackCover {
-        id: cover
-        anchors.left: parent.left
-        anchors.leftMargin: 8
-        anchors.verticalCenter: parent.verticalCenter
-        side: 48
-        track: root.track
+    readonly property real _density: [6, 10, 14][ThemeProvider.listDensity] ?? 10
+    readonly property real _coverSide: ThemeProvider.showCovers ? Math.max(ThemeProvider.coverSize, 0) : 0
+    readonly property real _coverRadius: ThemeProvider.coverShape === 1 ? _coverSide / 2
+                                         : ThemeProvider.coverShape === 2 ? 0 : ThemeProvider.r(10)
+    readonly property bool _hasCover: _coverSide > 0
+    readonly property bool _numbered: (showNumber || ThemeProvider.showTrackNumber) && !isCurrent
+
+    function _font(size) { return Math.round(size * ThemeProvider.fontSize) }
+    function _alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    function _menus() {
+        return SharedTrackMenus.inWindow(Window.window, Qt.createComponent("TrackMenus.qml"))
     }
 
-    Column {
-        anchors.left: cover.right
-        anchors.leftMargin: 12
-        anchors.right: time.left
-        anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: 3
+    // The actions this row gives to the track menu.
+    function isLiked() { return PlayerProvider.isFavorite(trackId) }
+    function like() { likeFlow.toggle(track) }
+    function addToQueue() {
+        PlayerProvider.addToQueue(track)
+        const menus = _menus()
+        if (menus)
+            menus.snack("«" + track.title + "» добавлен в очередь", false)
+    }
+    function openMenu() {
+        const menus = _menus()
+        if (menus)
+            menus.open(root)
+    }
 
-        Text {
-            width: parent.width
-            text: root.title
-            elide: Text.ElideRight
-            color: root.current ? ThemeProvider.accent : ThemeProvider.text
-            font.pixelSize: 15
-            font.weight: 700
+    implicitHeight: box.height + _density
+
+    LikeFlow {
+        id: likeFlow
+        control: LikeFlow.TrackMenu
+        // Dies with the row: a failure that comes back after the row left shows nothing.
+        onNotice: text => {
+            const menus = root._menus()
+            if (menus)
+                menus.snack(text, true)
+        }
+    }
+
+    Rectangle {
+        id: box
+        x: 8
+        y: root._density / 2
+        width: root.width - 16
+        height: Math.max(root._hasCover ? root._coverSide : 0, texts.implicitHeight, side.implicitHeight)
+                + 2 * root._density
+        radius: ThemeProvider.r(14)
+        border.width: 1
+        color: root.isCurrent ? root._alpha(ThemeProvider.accent, ThemeProvider.accentOpacity)
+             : ThemeProvider.hasCustomBg ? root._alpha(ThemeProvider.surface, 0.35)
+             : mouse.containsMouse ? root._alpha(ThemeProvider.text, 0.04) : "transparent"
+        border.color: root.isCurrent ? root._alpha(ThemeProvider.accent, ThemeProvider.accentBorder ? 0.35 : 0.18)
+                    : ThemeProvider.hasCustomBg ? root._alpha(ThemeProvider.text, 0.15) : "transparent"
+
+        Behavior on color {
+            enabled: ThemeProvider.animationsEnabled
+            ColorAnimation { duration: 200 }
+        }
+        Behavior on border.color {
+            enabled: ThemeProvider.animationsEnabled
+            ColorAnimation { duration: 200 }
+        }
+
+        MouseArea {
+            id: mouse
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            cursorShape: Qt.PointingHandCursor
+            onClicked: mouse => {
+                if (mouse.button === Qt.RightButton)
+                    root.openMenu()
+                else
+                    PlayerProvider.playList(root.list, root.index)
+            }
+            onPressAndHold: mouse => {
+                if (mouse.button === Qt.LeftButton)
+                    root.openMenu()
+            }
         }
         Text {
-            width: parent.width
-            visible: text.length > 0
-            text: root.artist
-            elide: Text.ElideRight
+            id: number
+            objectName: "trackNumber"
+            visible: root._numbered
+            x: 12
+            width: visible ? 28 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignHCenter
+            text: root.index + 1
+            font.pixelSize: root._font(12)
+            font.weight: 600
             color: ThemeProvider.textMute
-            font.pixelSize: 13
         }
-    }
 
-    Text {
-        id: time
-        anchors.right: parent.right
-        anchors.rightMargin: 12
-        anchors.verticalCenter: parent.verticalCenter
-        text: root.duration
-        color: ThemeProvider.textMute
-        font.pixelSize: 12
-    }
+        TrackCover {
+            id: cover
+            objectName: "trackCover"
+            visible: root._hasCover
+            anchors.left: number.right
+            anchors.verticalCenter: parent.verticalCenter
+            size: root._coverSide
+            radius: root._coverRadius
+            iconSize: Math.round(0.42 * root._coverSide)
+            fadeIn: true
+            track: root.track
 
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
+            // The current row's mark: an equaliser while its track plays, a play arrow when paused.
+            Rectangle {
+                anchors.fill: parent
+                visible: root.isCurrent
+                radius: parent.radius
+                color: Qt.rgba(0, 0, 0, 0.45)
+                Text {
+                    objectName: "equaliser"
+                    anchors.centerIn: parent
+                    visible: root.isPlayingHere
+                    text: "\ue01d"
+                    font.family: "Material Icons"
+                    font.pixelSize: Math.max(1, Math.round(0.42 * root._coverSide))
+                    color: ThemeProvider.accent
+                }
+                Text {
+                    objectName: "pausedMark"
+                    anchors.centerIn: parent
+                    visible: !root.isPlayingHere
+                    text: "\ue037"
+                    font.family: "Material Icons"
+                    font.pixelSize: Math.max(1, Math.round(0.42 * root._coverSide))
+                    color: ThemeProvider.accent
+                }
+            }
+        }
+
+        Column {
+            id: texts
+            anchors.left: root._hasCover ? cover.right : number.right
+            anchors.leftMargin: root._hasCover ? 12 : 0
+            anchors.right: side.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 3
+
+            Text {
+                objectName: "trackTitle"
+                width: parent.width
+                text: root.track ? root.track.title : ""
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: root._font(14)
+                font.weight: 700
+                color: root.isCurrent ? ThemeProvider.accent : ThemeProvider.text
+            }
+            Text {
+                objectName: "trackArtist"
+                width: parent.width
+                visible: ThemeProvider.showArtist
+                text: root.track && root.track.artist !== "" ? root.track.artist : "Неизвестный"
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: root._font(12.5)
+                color: ThemeProvider.textMute
+            }
+        }
+
+        Row {
+            id: side
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: ThemeProvider.showDuration
+                text: root.track ? root.track.displayDuration : ""
+                font.pixelSize: root._font(12)
+                color: ThemeProvider.textMute
+            }
+            Text {
+                id: more
+                objectName: "trackMore"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\ue5d4"
+                font.family: "Material Icons"
+                font.pixelSize: 18
+                color: ThemeProvider.textMute
+
+                // Above the row's own area, a little larger than the icon.
+                MouseArea {
+                    anchors.centerIn: parent
+                    width: parent.width + 16
+                    height: parent.height + 16
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.openMenu()
+                }
+            }
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "ApiService.h"
 #include "DeepLink.h"
 #include "DownloadsProvider.h"
+#include "ImageCacheFactory.h"
 #include "KeyValueStore.h"
 #include "NextEmission.h"
 #include "MpvAudioPlayer.h"
@@ -35,9 +36,8 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
 
     // Downloaded tracks play from disk, also without a connection.
     _downloads = new DownloadsProvider(_store.get(), _player, {}, this);
-    _player->setLocalAudioPathLookup([downloads = _downloads](const QString& id) {
-        return downloads->localAudioPath(id);
-    });
+    _player->setLocalAudioPathLookup(
+        [downloads = _downloads](const QString& id) { return downloads->localAudioPath(id); });
     _downloads->init(); // started, not awaited
 
     // The player's saved serverBase wins over the default; asked anew for every request.
@@ -73,6 +73,9 @@ SonviraApp::~SonviraApp()
 bool SonviraApp::show()
 {
     _engine = std::make_unique<QQmlApplicationEngine>();
+    // Covers and other images come through the disk cache.
+    _imageCache = std::make_unique<ImageCacheFactory>();
+    _engine->setNetworkAccessManagerFactory(_imageCache.get());
     _engine->load(QUrl(QStringLiteral("qrc:/Sonvira/Main.qml")));
     if (_engine->rootObjects().isEmpty())
         return false;

@@ -17,6 +17,7 @@
 
 class ApiService;
 class DownloadsProvider;
+class ImageCacheFactory;
 class KeyValueStore;
 class PlayerProvider;
 class QQmlApplicationEngine;
@@ -103,6 +104,8 @@ private:
     PlayerProvider* _player = nullptr; // children of the root, living as long as it
     DownloadsProvider* _downloads = nullptr;
     ApiService* _api = nullptr;
+    // Declared before the engine, which uses it until it goes.
+    std::unique_ptr<ImageCacheFactory> _imageCache;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     std::optional<QString> _pendingLaunchLink;
     QStringList _linksBeforeSplash;

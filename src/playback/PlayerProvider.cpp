@@ -505,8 +505,10 @@ void PlayerProvider::announce()
         emit queueChanged();
     if (now.currentIndex != before.currentIndex)
         emit currentIndexChanged();
-    if (now.currentId != before.currentId)
+    if (now.currentId != before.currentId) {
         emit currentChanged();
+        emit currentIdChanged();
+    }
     if (now.shuffle != before.shuffle)
         emit shuffleChanged();
     if (now.repeatMode != before.repeatMode)

@@ -33,6 +33,8 @@ class PlayerProvider : public QObject
     Q_PROPERTY(QList<Track> queue READ queue NOTIFY queueChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(Track current READ current NOTIFY currentChanged)
+    // What a track row compares its own id with: its binding moves only when the current id does.
+    Q_PROPERTY(QString currentId READ currentId NOTIFY currentIdChanged)
     Q_PROPERTY(bool shuffle READ shuffle NOTIFY shuffleChanged)
     Q_PROPERTY(RepeatMode repeatMode READ repeatMode NOTIFY repeatModeChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
@@ -70,6 +72,8 @@ public:
     int currentIndex() const { return _currentIndex; }
     // Not valid when there is no current track.
     const Track& current() const { return _current; }
+    // Empty when there is no current track.
+    QString currentId() const { return _current.isValid() ? _current.id() : QString(); }
     bool shuffle() const { return _shuffle; }
     RepeatMode repeatMode() const { return _repeatMode; }
     bool playing() const { return _playing; }
@@ -142,6 +146,7 @@ signals:
     void queueChanged();
     void currentIndexChanged();
     void currentChanged();
+    void currentIdChanged();
     void shuffleChanged();
     void repeatModeChanged();
     void playingChanged();

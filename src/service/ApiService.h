@@ -82,6 +82,8 @@ public:
     QCoro::Task<QString> trackShareText(Track track);
     // Copies the share text to the clipboard and announces it with notice().
     QCoro::Task<> shareTrack(Track track);
+    // For QML, which cannot wait for it.
+    Q_INVOKABLE void startShareTrack(const Track& track) { shareTrack(track); }
     QCoro::Task<std::optional<QJsonObject>> getLyrics(QString artist, QString title);
 
     // Favourites (quiet): none on failure, unlike an empty list.

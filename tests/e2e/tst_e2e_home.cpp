@@ -61,7 +61,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("row");
         QTest::newRow("phone") << QSize(390, 844) << 1;
-        QTest::newRow("desktop") << QSize(1280, 800) << 2;
+        QTest::newRow("desktop") << QSize(1280, 800) << 0;
     }
     void aTapOnAPopularRowPlaysIt()
     {
@@ -84,7 +84,7 @@ private slots:
         }()));
         click(tile);
         QTRY_COMPARE(_app->player()->current().id(), id);
-        QTRY_VERIFY(tile->property("current").toBool());
+        QTRY_VERIFY(tile->property("isCurrent").toBool());
     }
 
     void keysActOnlyOutsideTextFields()

@@ -656,6 +656,39 @@ private slots:
         QVERIFY(changed.size() >= 3);
     }
 
+    // Track rows bind to currentId: it must not move on anything but a change of the current id.
+    void currentIdMovesOnlyWithTheCurrentTracksId()
+    {
+        Rig rig(_storePath);
+        QSignalSpy idChanged(rig.player.get(), &PlayerProvider::currentIdChanged);
+        QCOMPARE(rig.player->currentId(), QString());
+
+        rig.player->playList({track(u"a"_s), track(u"a"_s), track(u"b"_s)}, 0);
+        QCOMPARE(rig.player->currentId(), u"a"_s);
+        QCOMPARE(idChanged.size(), 1);
+
+        rig.audio->reportState(true, State::Ready);
+        rig.audio->reportDuration(5000);
+        rig.audio->reportPosition(1500);
+        rig.player->setVolume(0.3);
+        rig.player->addToQueue(track(u"c"_s));
+        rig.player->next(); // the same id again at the next entry
+        QCOMPARE(rig.player->currentIndex(), 1);
+        QCOMPARE(idChanged.size(), 1);
+
+        rig.player->next();
+        QCOMPARE(rig.player->currentId(), u"b"_s);
+        QCOMPARE(idChanged.size(), 2);
+
+        rig.player->playList(tracks(2), 1); // a new list whose row has another id
+        QCOMPARE(rig.player->currentId(), u"1"_s);
+        QCOMPARE(idChanged.size(), 3);
+
+        rig.player->clearUserState();
+        QCOMPARE(rig.player->currentId(), QString());
+        QCOMPARE(idChanged.size(), 4);
+    }
+
     void seekToUsesTheLengthAndAnnouncesAtOnce()
     {
         Rig rig(_storePath);

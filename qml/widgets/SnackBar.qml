@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Sonvira.Appearance
+
+// A floating notice at the bottom of the window for 2 seconds, on surface or, for a failure, on red;
+// a new one replaces the one shown. It never takes the input.
+Popup {
+    id: root
+
+    property bool error: false
+
+    function show(message, isError) {
+        label.text = message
+        error = isError === true
+        open()
+        hideTimer.restart()
+    }
+
+    parent: Overlay.overlay
+    objectName: "snackBar"
+    modal: false
+    dim: false
+    focus: false
+    closePolicy: Popup.NoAutoClose
+    width: parent ? Math.min(parent.width - 24, 600) : 360
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height - 12 : 0
+    padding: 14
+    leftPadding: 16
+    rightPadding: 16
+
+    background: Rectangle {
+        radius: ThemeProvider.r(12)
+        color: root.error ? "#ff5252" : ThemeProvider.surface
+        border.width: root.error ? 0 : 1
+        border.color: ThemeProvider.border
+    }
+
+    contentItem: Text {
+        id: label
+        objectName: "snackText"
+        color: root.error ? "#ffffff" : ThemeProvider.text
+        font.pixelSize: 13
+        wrapMode: Text.Wrap
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 2000
+        onTriggered: root.close()
+    }
+}

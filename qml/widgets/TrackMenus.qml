@@ -1,0 +1,17 @@
+import QtQuick
+
+// What every track row of a window shares: the track menu, the information dialog its last entry
+// opens, and the floating snack bar of the rows' actions. Made once per window (SharedTrackMenus.js).
+Item {
+    id: root
+
+    function open(row) { menu.openFor(row) }
+    function snack(text, error) { snackBar.show(text, error) }
+
+    TrackMenu {
+        id: menu
+        onInfoRequested: track => info.openFor(track)
+    }
+    TrackInfoDialog { id: info }
+    SnackBar { id: snackBar }
+}

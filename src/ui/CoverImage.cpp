@@ -1,0 +1,184 @@
+#include "CoverImage.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QFile>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcorofuture.h>
+#include <qcoronetworkreply.h>
+
+Q_LOGGING_CATEGORY(lcCover, "sonvira.cover", QtWarningMsg)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QCache<QString, QImage>& decodedImages()
+{
+    static QCache<QString, QImage> cache(CoverImage::memoryCacheBytes);
+    return cache;
+}
+
+QString cacheKey(const QUrl& source, int side)
+{
+    return source.toString() + u'@' + QString::number(side);
+}
+
+QImage readSquare(const QString& path, int side)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return CoverImage::decodeSquare(file.readAll(), side);
+}
+} // namespace
+
+CoverImage::CoverImage(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void CoverImage::setSource(const QUrl& source)
+{
+    if (source == _source)
+        return;
+    _source = source;
+    emit sourceChanged();
+    _reload();
+}
+
+void CoverImage::setDecodeSize(int size)
+{
+    if (size == _decodeSize)
+        return;
+    _decodeSize = size;
+    emit decodeSizeChanged();
+    _reload();
+}
+
+void CoverImage::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(radius, _radius))
+        return;
+    _radius = radius;
+    emit radiusChanged();
+    update();
+}
+
+void CoverImage::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    _reload();
+}
+
+void CoverImage::_reload()
+{
+    if (!isComponentComplete())
+        return;
+    const quint64 generation = ++_generation;
+    if (_source.isEmpty()) {
+        _show({}, Status::Null);
+        return;
+    }
+    if (const QImage* cached = decodedImages().object(cacheKey(_source, _decodeSize))) {
+        _show(*cached, Status::Ready);
+        return;
+    }
+    _show({}, Status::Loading);
+    _load(_source, _decodeSize, generation);
+}
+
+QCoro::Task<> CoverImage::_load(QUrl source, int side, quint64 generation)
+{
+    QPointer<CoverImage> self(this);
+    QFuture<QImage> decoding;
+    if (source.isLocalFile()) {
+        decoding = QtConcurrent::run(&readSquare, source.toLocalFile(), side);
+    } else {
+        QQmlEngine* engine = qmlEngine(this);
+        if (!engine) {
+            _show({}, Status::Error);
+            co_return;
+        }
+        QNetworkRequest request(source);
+        request.setTransferTimeout(transferTimeoutMs);
+        QNetworkReply* reply = engine->networkAccessManager()->get(request);
+        co_await reply;
+        reply->deleteLater();
+        if (!self || generation != _generation)
+            co_return;
+        if (reply->error() != QNetworkReply::NoError) {
+            qCDebug(lcCover) << "cover" << source.path() << "error:" << reply->errorString();
+            _show({}, Status::Error);
+            co_return;
+        }
+        decoding = QtConcurrent::run(&CoverImage::decodeSquare, reply->readAll(), side);
+    }
+    QImage image = co_await decoding;
+    if (!self || generation != _generation)
+        co_return;
+    if (image.isNull()) {
+        _show({}, Status::Error);
+        co_return;
+    }
+    const auto cost = image.sizeInBytes();
+    decodedImages().insert(cacheKey(source, side), new QImage(image), cost);
+    _show(std::move(image), Status::Ready);
+}
+
+void CoverImage::_show(QImage image, Status status)
+{
+    _image = std::move(image);
+    update();
+    if (status != _status) {
+        _status = status;
+        emit statusChanged();
+    }
+}
+
+QImage CoverImage::decodeSquare(const QByteArray& bytes, int side)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize stored = reader.size();
+    if (stored.isEmpty())
+        return {};
+    const int shorter = qMin(stored.width(), stored.height());
+    // Decoded straight at the shown size where the format allows (JPEG scales while decoding).
+    if (side > 0 && side < shorter)
+        reader.setScaledSize(stored.scaled(side, side, Qt::KeepAspectRatioByExpanding));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    const int square = qMin(image.width(), image.height());
+    if (image.width() != image.height())
+        image = image.copy((image.width() - square) / 2, (image.height() - square) / 2, square, square);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void CoverImage::paint(QPainter* painter)
+{
+    if (_image.isNull())
+        return;
+    // The covering fit: the image fills the item and the excess is cropped.
+    const QRectF box(0, 0, width(), height());
+    const qreal scale = qMax(box.width() / _image.width(), box.height() / _image.height());
+    QTransform toBox;
+    toBox.translate((box.width() - _image.width() * scale) / 2, (box.height() - _image.height() * scale) / 2);
+    toBox.scale(scale, scale);
+    QBrush brush(_image);
+    brush.setTransform(toBox);
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(brush);
+    const qreal radius = qMin(_radius, qMin(box.width(), box.height()) / 2);
+    painter->drawRoundedRect(box, radius, radius);
+}

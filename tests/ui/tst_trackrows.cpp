@@ -1,0 +1,154 @@
+#include "FakeCredentialStore.h"
+#include "PlayerProvider.h"
+#include "QmlPlugins.h"
+#include "SonviraApp.h"
+#include "Track.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Track track(const QString& id, const QString& artist, std::optional<qint64> plays = std::nullopt)
+{
+    return Track(id, u"Title "_s + id, artist, std::nullopt, u"/api/stream/"_s + id, std::nullopt, 185,
+                 u"hitmo"_s, plays);
+}
+
+// A window holding one track row and one information dialog, as the screens use them.
+const QByteArray host = R"(
+import QtQuick
+import "../widgets"
+Window {
+    width: 390; height: 844; visible: true
+    property alias tile: tile
+    property alias info: info
+    TrackTile { id: tile; objectName: "tile"; width: parent.width; index: 4 }
+    TrackInfoDialog { id: info }
+}
+)";
+
+QList<QQuickItem*> itemsNamed(QQuickItem* under, const QString& name)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : under->childItems()) {
+        if (child->objectName() == name && child->isVisible())
+            found << child;
+        found << itemsNamed(child, name);
+    }
+    return found;
+}
+
+QQuickItem* itemNamed(QQuickItem* under, const QString& name)
+{
+    const auto found = itemsNamed(under, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+} // namespace
+
+// Track rows, the track menu and the information dialog over the app's shared objects.
+class TestTrackRows : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _data;
+    std::unique_ptr<SonviraApp> _app;
+    std::unique_ptr<QQmlEngine> _engine;
+    std::unique_ptr<QQuickWindow> _window;
+
+    QQuickItem* tile() const { return _window->property("tile").value<QQuickItem*>(); }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(u"Basic"_s);
+        qputenv("SONVIRA_BASE_URL", "http://127.0.0.1:9"); // nothing answers there
+        _app = std::make_unique<SonviraApp>(SonviraApp::Options{
+            _data.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
+    }
+    void init()
+    {
+        _engine = std::make_unique<QQmlEngine>();
+        QQmlComponent component(_engine.get());
+        component.setData(host, QUrl(u"qrc:/Sonvira/screens/TrackRowsHost.qml"_s));
+        QObject* made = component.create();
+        QVERIFY2(made, qPrintable(component.errorString()));
+        _window.reset(qobject_cast<QQuickWindow*>(made));
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    }
+    void cleanup()
+    {
+        _window.reset();
+        _engine.reset();
+        _app->player()->clearUserState();
+    }
+    void cleanupTestCase() { _app.reset(); }
+
+    void anEmptyArtistReadsUnknownInTheRowAndTheMenu()
+    {
+        tile()->setProperty("track", QVariant::fromValue(track(u"a"_s, QString())));
+        QCOMPARE(itemNamed(tile(), u"trackArtist"_s)->property("text").toString(), u"Неизвестный"_s);
+
+        QMetaObject::invokeMethod(tile(), "openMenu");
+        QObject* menu = _window->contentItem()->findChild<QObject*>(u"trackMenu"_s);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem* sheet = qvariant_cast<QQuickItem*>(menu->property("contentItem"));
+        QCOMPARE(itemNamed(sheet, u"menuArtist"_s)->property("text").toString(), u"Неизвестный"_s);
+        QCOMPARE(itemNamed(sheet, u"menuDownload"_s)->property("label").toString(), u"Скачать"_s);
+        QCOMPARE(itemNamed(sheet, u"menuLike"_s)->property("label").toString(), u"В избранное"_s);
+    }
+
+    void theNumberShowsOnlyOnRowsThatAreNotCurrent()
+    {
+        const Track shown = track(u"n"_s, u"Artist"_s);
+        tile()->setProperty("track", QVariant::fromValue(shown));
+        tile()->setProperty("showNumber", true);
+        QQuickItem* number = itemNamed(tile(), u"trackNumber"_s);
+        QVERIFY(number);
+        QCOMPARE(number->property("text").toString(), u"5"_s);
+
+        _app->player()->playList({track(u"other"_s, u"X"_s), shown}, 1);
+        QTRY_VERIFY(tile()->property("isCurrent").toBool());
+        QVERIFY(!number->isVisible());
+        QVERIFY(itemNamed(tile(), u"equaliser"_s) || itemNamed(tile(), u"pausedMark"_s));
+
+        _app->player()->playList({track(u"other"_s, u"X"_s)}, 0);
+        QTRY_VERIFY(!tile()->property("isCurrent").toBool());
+        QVERIFY(number->isVisible());
+    }
+
+    void theInformationDialogListsPlaysOnlyWhenKnown_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("plays");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("no count") << std::optional<qint64>()
+                                  << QStringList{u"Title i"_s, u"—"_s, u"hitmo"_s, u"3:05"_s};
+        QTest::newRow("zero plays") << std::optional<qint64>(0)
+                                    << QStringList{u"Title i"_s, u"—"_s, u"hitmo"_s, u"3:05"_s, u"0"_s};
+    }
+    void theInformationDialogListsPlaysOnlyWhenKnown()
+    {
+        QFETCH(std::optional<qint64>, plays);
+        QObject* info = _window->property("info").value<QObject*>();
+        QMetaObject::invokeMethod(info, "openFor",
+                                  Q_ARG(QVariant, QVariant::fromValue(track(u"i"_s, {}, plays))));
+        QTRY_VERIFY(info->property("opened").toBool());
+        QQuickItem* panel = qvariant_cast<QQuickItem*>(info->property("contentItem"));
+        QStringList values;
+        for (QQuickItem* row : itemsNamed(panel, u"infoRow"_s))
+            values << itemNamed(row, u"infoValue"_s)->property("text").toString();
+        QTEST(values, "values");
+    }
+};
+
+QTEST_MAIN(TestTrackRows)
+#include "tst_trackrows.moc"

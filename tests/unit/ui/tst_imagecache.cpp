@@ -1,0 +1,179 @@
+#include "CoverImage.h"
+#include "HttpFixture.h"
+#include "ImageCacheFactory.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A PNG of the given size: left half red, right half blue.
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height, Qt::red);
+    painter.fillRect(width / 2, 0, width - width / 2, height, Qt::blue);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+HttpFixture::Answer pngAnswer(const QByteArray& cacheControl, HttpFixture::Headers extra = {})
+{
+    HttpFixture::Answer answer;
+    answer.headers = {{"Content-Type", "image/png"}};
+    if (!cacheControl.isEmpty())
+        answer.headers.append({"Cache-Control", cacheControl});
+    answer.headers.append(extra);
+    answer.body = png(40, 40);
+    return answer;
+}
+
+int requestsFor(const HttpFixture& server, const QByteArray& path)
+{
+    int count = 0;
+    for (const auto& request : server.requests())
+        count += request.path() == path ? 1 : 0;
+    return count;
+}
+} // namespace
+
+class TestImageCache : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<HttpFixture> _server;
+
+    QNetworkReply* fetch(QNetworkAccessManager& manager, const QString& path)
+    {
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(_server->baseUrl() + path)));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        [&] { QVERIFY(finished.wait(5000)); }();
+        return reply;
+    }
+
+private slots:
+    void init()
+    {
+        _dir = std::make_unique<QTemporaryDir>();
+        _server = std::make_unique<HttpFixture>();
+    }
+    void cleanup()
+    {
+        _server.reset();
+        _dir.reset();
+    }
+
+    void aCacheableCoverIsFetchedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("cacheControl");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("max-age") << "public, max-age=86400"_ba << 1;
+        QTest::newRow("no-store") << "no-store"_ba << 2;
+    }
+    void aCacheableCoverIsFetchedOnce()
+    {
+        QFETCH(QByteArray, cacheControl);
+        _server->script("/covers/a.png", pngAnswer(cacheControl));
+        ImageCacheFactory factory(_dir->filePath(u"covers"_s));
+
+        // Two managers, as QML makes one per loading thread: they share the folder.
+        std::unique_ptr<QNetworkAccessManager> first(factory.create(nullptr));
+        std::unique_ptr<QNetworkAccessManager> second(factory.create(nullptr));
+        std::unique_ptr<QNetworkReply> one(fetch(*first, u"/covers/a.png"_s));
+        std::unique_ptr<QNetworkReply> two(fetch(*second, u"/covers/a.png"_s));
+
+        QCOMPARE(one->readAll(), two->readAll());
+        QTEST(requestsFor(*_server, "/covers/a.png"), "requests");
+        QCOMPARE(two->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool(),
+                 cacheControl.contains("max-age"));
+    }
+
+    void imageRequestsCarryNoCookies()
+    {
+        _server->script("/covers/a.png", pngAnswer("no-store", {{"Set-Cookie", "sid=secret; Path=/"}}));
+        _server->script("/covers/b.png", pngAnswer("no-store"));
+        ImageCacheFactory factory(_dir->filePath(u"covers"_s));
+        std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
+        std::unique_ptr<QNetworkReply>(fetch(*manager, u"/covers/a.png"_s));
+        std::unique_ptr<QNetworkReply>(fetch(*manager, u"/covers/b.png"_s));
+        QCOMPARE(_server->requests().size(), 2);
+        QCOMPARE(_server->requests().last().header("Cookie"), QByteArray());
+    }
+
+    void decodeSquareCropsTheMiddleAndNeverEnlarges_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("expected"); // 0: not an image
+        QTest::newRow("wide, scaled down") << png(300, 150) << 60 << 60;
+        QTest::newRow("tall, scaled down") << png(100, 400) << 50 << 50;
+        QTest::newRow("small, kept") << png(40, 40) << 156 << 40;
+        QTest::newRow("any side") << png(80, 40) << 0 << 40;
+        QTest::newRow("not an image") << "<html>"_ba << 60 << 0;
+    }
+    void decodeSquareCropsTheMiddleAndNeverEnlarges()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, side);
+        QFETCH(int, expected);
+        const QImage image = CoverImage::decodeSquare(bytes, side);
+        QCOMPARE(image.isNull(), expected == 0);
+        if (expected == 0)
+            return;
+        QCOMPARE(image.size(), QSize(expected, expected));
+        // The centred square of a red-left, blue-right image holds both halves.
+        QCOMPARE(image.pixelColor(2, expected / 2).red(), 255);
+        QCOMPARE(image.pixelColor(expected - 3, expected / 2).blue(), 255);
+    }
+
+    void coversLoadThroughTheEngineAndAreDecodedOnce()
+    {
+        _server->script("/covers/a.png", pngAnswer("public, max-age=86400"));
+        ImageCacheFactory factory(_dir->filePath(u"covers"_s));
+        QQmlEngine engine;
+        engine.setNetworkAccessManagerFactory(&factory);
+
+        auto cover = [&](const QString& path) {
+            auto* item = new CoverImage;
+            QQmlEngine::setContextForObject(item, engine.rootContext());
+            // As QML creates it: properties set between the two parser calls.
+            auto* parsed = static_cast<QQmlParserStatus*>(item);
+            parsed->classBegin();
+            item->setDecodeSize(30);
+            item->setSource(QUrl(_server->baseUrl() + path));
+            parsed->componentComplete();
+            return std::unique_ptr<CoverImage>(item);
+        };
+        const auto first = cover(u"/covers/a.png"_s);
+        QCOMPARE(first->status(), CoverImage::Status::Loading);
+        QTRY_COMPARE(first->status(), CoverImage::Status::Ready);
+
+        const auto again = cover(u"/covers/a.png"_s); // from the memory cache, at once
+        QCOMPARE(again->status(), CoverImage::Status::Ready);
+        QCOMPARE(requestsFor(*_server, "/covers/a.png"), 1);
+
+        const auto missing = cover(u"/covers/none.png"_s);
+        QTRY_COMPARE(missing->status(), CoverImage::Status::Error);
+
+        missing->setSource(QUrl());
+        QCOMPARE(missing->status(), CoverImage::Status::Null);
+    }
+};
+
+QTEST_MAIN(TestImageCache)
+#include "tst_imagecache.moc"
