@@ -21,6 +21,10 @@ Item {
         return "Ночной режим 🌙"
     }
 
+    // The shown list as one script array that every row hands to the player, read once per change
+    // rather than copied for each row.
+    readonly property var shownTracks: home.tracks
+
     // Asks the shell to open the full player.
     signal openPlayer()
 
@@ -141,7 +145,7 @@ Item {
             required property var model
             width: ListView.view.width
             track: model.track
-            list: home.tracks
+            list: screen.shownTracks
             index: model.index
         }
         header: Item {

@@ -85,6 +85,21 @@ private slots:
         click(tile);
         QTRY_COMPARE(_app->player()->current().id(), id);
         QTRY_VERIFY(tile->property("isCurrent").toBool());
+
+        // The track really plays: the position moves on and the row shows the equaliser.
+        const PlayerPositionNotifier* position = _app->player()->positionNotifier();
+        QTRY_VERIFY_WITH_TIMEOUT(position->position() > 0, 8000);
+        const qint64 started = position->position();
+        QTRY_VERIFY_WITH_TIMEOUT(position->position() >= started + 500, 5000);
+        auto* equaliser = qobject_cast<QQuickItem*>(findInScene(tile, u"equaliser"_s));
+        QVERIFY(equaliser);
+        QTRY_VERIFY(equaliser->isVisible());
+
+        _app->player()->togglePlay(); // paused: the play arrow replaces it
+        QTRY_VERIFY(!equaliser->isVisible());
+        QVERIFY(qobject_cast<QQuickItem*>(findInScene(tile, u"pausedMark"_s))->isVisible());
+        _app->player()->togglePlay();
+        QTRY_VERIFY(equaliser->isVisible());
     }
 
     void keysActOnlyOutsideTextFields()
