@@ -3,7 +3,7 @@ import "qrc:/Sonvira/widgets"
 
 // The list the scrolling benchmark drives: either the app's track rows or a one-text baseline row.
 ListView {
-    id: list
+    id: view
 
     required property var tracks
     required property bool tiles
@@ -21,11 +21,11 @@ ListView {
     Component {
         id: tile
         TrackTile {
-            required property int index
+            required property var model
             width: ListView.view.width
-            track: list.tracks[index]
-            title: list.tracks[index].title
-            artist: list.tracks[index].artist
+            index: model.index
+            track: view.tracks[model.index]
+            list: view.tracks
         }
     }
     Component {
@@ -35,13 +35,13 @@ ListView {
             width: ListView.view.width
             height: 64
             verticalAlignment: Text.AlignVCenter
-            text: list.tracks[index].title
+            text: view.tracks[index].title
         }
     }
 
     NumberAnimation {
         id: scroll
-        target: list
+        target: view
         property: "contentY"
         from: 0
     }
