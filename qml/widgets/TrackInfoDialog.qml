@@ -13,6 +13,16 @@ Popup {
         open()
     }
 
+    // The label column is 100 wide, or as wide as the longest label at this font, so no label
+    // breaks inside a word.
+    readonly property real labelWidth: Math.max(100, Math.ceil(longestLabel.width) + 8)
+
+    TextMetrics {
+        id: longestLabel
+        font.pixelSize: 13
+        text: "Прослушиваний"
+    }
+
     component InfoRow: Row {
         property string label
         property string value
@@ -21,15 +31,14 @@ Popup {
         topPadding: 6
         bottomPadding: 6
         Text {
-            width: 100
+            width: root.labelWidth
             text: parent.label
-            wrapMode: Text.Wrap
             font.pixelSize: 13
             color: ThemeProvider.textMute
         }
         Text {
             objectName: "infoValue"
-            width: parent.width - 100
+            width: parent.width - root.labelWidth
             text: parent.value
             font.pixelSize: 13
             font.weight: 600
