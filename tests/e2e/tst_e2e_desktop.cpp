@@ -1,18 +1,10 @@
-#include "ApiService.h"
-#include "DevServiceProcess.h"
-#include "FakeCredentialStore.h"
 #include "KeyValueStore.h"
 #include "PlayerProvider.h"
 #include "QmlPlugins.h"
-#include "SceneSearch.h"
-#include "ServiceClient.h"
-#include "SonviraApp.h"
+#include "SignedInAppTest.h"
 
 #include <QAbstractItemModel>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcorotask.h>
@@ -21,43 +13,18 @@ using namespace Qt::StringLiterals;
 
 // A signed-in listener on a wide window: the queue panel beside the page, the player view in the
 // main panel, and the frame's keys.
-class TestE2eDesktop : public QObject
+class TestE2eDesktop : public SignedInAppTest
 {
     Q_OBJECT
 
-    DevServiceProcess _service;
-    QTemporaryDir _data;
-    std::unique_ptr<SonviraApp> _app;
-
-    QObject* object(const QString& name) { return findInScene(_app->window()->contentItem(), name); }
-    QQuickItem* item(const QString& name) { return qobject_cast<QQuickItem*>(object(name)); }
     QObject* shellState() { return object(u"desktopShellState"_s); }
-    void click(QQuickItem* target)
-    {
-        QTest::mouseClick(_app->window(), Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::keyClick(_app->window(), key, modifiers);
-    }
 
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(u"Basic"_s);
-        QVERIFY2(_service.start(), qPrintable(_service.error()));
-        QVERIFY(ServiceClient(_service.baseUrl()).signUp(u"anya"_s, u"pass1"_s));
-        qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
-        _app = std::make_unique<SonviraApp>(SonviraApp::Options{
-            _data.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
-        QVERIFY(_app->show());
-        _app->window()->resize(1280, 800);
-        QVERIFY(QTest::qWaitForWindowExposed(_app->window()));
-        QTRY_VERIFY_WITH_TIMEOUT(_app->splashDone(), 8000);
-        const QJsonObject answer = QCoro::waitFor(_app->api()->login(u"anya"_s, u"pass1"_s));
-        QVERIFY2(!answer.contains(u"error"_s), qPrintable(answer.value(u"error"_s).toString()));
-        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+        startSignedIn(u"anya"_s, QSize(1280, 800));
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(item(u"sidebar"_s) && item(u"sidebar"_s)->isVisible());
     }
     void cleanupTestCase() { _app.reset(); }

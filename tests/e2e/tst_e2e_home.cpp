@@ -1,17 +1,9 @@
-#include "ApiService.h"
-#include "DevServiceProcess.h"
-#include "FakeCredentialStore.h"
 #include "PlayerProvider.h"
 #include "QmlPlugins.h"
-#include "SceneSearch.h"
-#include "ServiceClient.h"
-#include "SonviraApp.h"
+#include "SignedInAppTest.h"
 
 #include <QAbstractItemModel>
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcorotask.h>
@@ -20,39 +12,16 @@ using namespace Qt::StringLiterals;
 
 // A signed-in listener sees the popular tracks on the home tab, in both layouts, and a tap on a
 // row plays it; the selected tab survives resizing across the layouts' boundary.
-class TestE2eHome : public QObject
+class TestE2eHome : public SignedInAppTest
 {
     Q_OBJECT
 
-    DevServiceProcess _service;
-    QTemporaryDir _data;
-    std::unique_ptr<SonviraApp> _app;
-
-    QObject* object(const QString& name) { return findInScene(_app->window()->contentItem(), name); }
-    QQuickItem* item(const QString& name) { return qobject_cast<QQuickItem*>(object(name)); }
     QAbstractItemModel* home() { return qobject_cast<QAbstractItemModel*>(object(u"homeModel"_s)); }
-
-    void clickAt(QQuickItem* target, QPointF local)
-    {
-        QTest::mouseClick(_app->window(), Qt::LeftButton, {}, target->mapToScene(local).toPoint());
-    }
-    void click(QQuickItem* target) { clickAt(target, QPointF(target->width() / 2, target->height() / 2)); }
 
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(u"Basic"_s);
-        QVERIFY2(_service.start(), qPrintable(_service.error()));
-        QVERIFY(ServiceClient(_service.baseUrl()).signUp(u"anya"_s, u"pass1"_s));
-        qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
-        _app = std::make_unique<SonviraApp>(SonviraApp::Options{
-            _data.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
-        QVERIFY(_app->show());
-        QVERIFY(QTest::qWaitForWindowExposed(_app->window()));
-        QTRY_VERIFY_WITH_TIMEOUT(_app->splashDone(), 8000);
-        const QJsonObject answer = QCoro::waitFor(_app->api()->login(u"anya"_s, u"pass1"_s));
-        QVERIFY2(!answer.contains(u"error"_s), qPrintable(answer.value(u"error"_s).toString()));
-        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+        startSignedIn(u"anya"_s, QSize(1280, 800));
     }
     void cleanupTestCase() { _app.reset(); }
 

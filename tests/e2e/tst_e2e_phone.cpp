@@ -1,16 +1,8 @@
-#include "ApiService.h"
-#include "DevServiceProcess.h"
-#include "FakeCredentialStore.h"
 #include "PlayerProvider.h"
 #include "QmlPlugins.h"
-#include "SceneSearch.h"
-#include "ServiceClient.h"
-#include "SonviraApp.h"
+#include "SignedInAppTest.h"
 
 #include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcorotask.h>
@@ -20,16 +12,10 @@ using namespace Qt::StringLiterals;
 // On a phone-sized window a signed-in listener with a playing track sees the mini-player; a tap
 // opens the full player over the tabs, the back key closes it, and a tab request while it is open
 // switches the tab and closes it.
-class TestE2ePhone : public QObject
+class TestE2ePhone : public SignedInAppTest
 {
     Q_OBJECT
 
-    DevServiceProcess _service;
-    QTemporaryDir _data;
-    std::unique_ptr<SonviraApp> _app;
-
-    QObject* object(const QString& name) { return findInScene(_app->window()->contentItem(), name); }
-    QQuickItem* item(const QString& name) { return qobject_cast<QQuickItem*>(object(name)); }
     double morph() { return object(u"playerMorph"_s)->property("value").toDouble(); }
 
     // A tap on the docked mini-player's title, away from its buttons.
@@ -43,19 +29,9 @@ class TestE2ePhone : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(u"Basic"_s);
-        QVERIFY2(_service.start(), qPrintable(_service.error()));
-        QVERIFY(ServiceClient(_service.baseUrl()).signUp(u"vera"_s, u"pass1"_s));
-        qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
-        _app = std::make_unique<SonviraApp>(SonviraApp::Options{
-            _data.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
-        QVERIFY(_app->show());
-        _app->window()->resize(390, 844);
-        QVERIFY(QTest::qWaitForWindowExposed(_app->window()));
-        QTRY_VERIFY_WITH_TIMEOUT(_app->splashDone(), 8000);
-        const QJsonObject answer = QCoro::waitFor(_app->api()->login(u"vera"_s, u"pass1"_s));
-        QVERIFY2(!answer.contains(u"error"_s), qPrintable(answer.value(u"error"_s).toString()));
-        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+        startSignedIn(u"vera"_s, QSize(390, 844));
+        if (QTest::currentTestFailed())
+            return;
 
         const QList<Track> popular = QCoro::waitFor(_app->api()->getPopular());
         QVERIFY(!popular.isEmpty());

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ApiService.h"
+#include "DevServiceProcess.h"
+#include "FakeCredentialStore.h"
+#include "SceneSearch.h"
+#include "ServiceClient.h"
+#include "SonviraApp.h"
+
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcorotask.h>
+
+#include <memory>
+
+// The real root on its own local music service with a listener signed in, and the ways a test
+// reaches into its window: objects by name, clicks and keys.
+class SignedInAppTest : public QObject
+{
+protected:
+    DevServiceProcess _service;
+    QTemporaryDir _data;
+    std::unique_ptr<SonviraApp> _app;
+
+    // Starts the service and the root at `size`, waits for the splash and signs `username` in.
+    // Call from initTestCase; a failure there fails the test case.
+    void startSignedIn(const QString& username, QSize size)
+    {
+        const QString password = QStringLiteral("pass1");
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QVERIFY2(_service.start(), qPrintable(_service.error()));
+        QVERIFY(ServiceClient(_service.baseUrl()).signUp(username, password));
+        qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
+        _app = std::make_unique<SonviraApp>(SonviraApp::Options{
+            _data.filePath(QStringLiteral("store.sqlite")), std::nullopt, std::make_unique<FakeCredentialStore>()});
+        QVERIFY(_app->show());
+        _app->window()->resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(_app->window()));
+        QTRY_VERIFY_WITH_TIMEOUT(_app->splashDone(), 8000);
+        auto login = _app->api()->login(username, password);
+        const QJsonObject answer = QCoro::waitFor(login);
+        QVERIFY2(!answer.contains(QStringLiteral("error")), qPrintable(answer.value(QStringLiteral("error")).toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+    }
+
+    QObject* object(const QString& name) { return findInScene(_app->window()->contentItem(), name); }
+    QQuickItem* item(const QString& name) { return qobject_cast<QQuickItem*>(object(name)); }
+
+    void clickAt(QQuickItem* target, QPointF local)
+    {
+        QTest::mouseClick(_app->window(), Qt::LeftButton, {}, target->mapToScene(local).toPoint());
+    }
+    void click(QQuickItem* target) { clickAt(target, QPointF(target->width() / 2, target->height() / 2)); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(_app->window(), key, modifiers); }
+};
