@@ -118,6 +118,19 @@ Rectangle {
         onSelected: index => shellState.openSection(index)
     }
 
+    // The system back action (Alt+← and the mouse's back button) leaves the player view.
+    Shortcut {
+        sequence: "Alt+Left"
+        enabled: root.visible && shellState.playerOpen
+        onActivated: shellState.playerOpen = false
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        enabled: root.visible && shellState.playerOpen
+        onClicked: shellState.playerOpen = false
+    }
+
     PlayerBar {
         id: playerBar
         objectName: "playerBar"

@@ -68,6 +68,23 @@ private slots:
         QVERIFY(item(u"queueList"_s)->isVisible()); // the queue was open: it is back
     }
 
+    void theBackActionsLeaveThePlayerView()
+    {
+        const QPoint middle(640, 400);
+        click(item(u"barOpen"_s));
+        QVERIFY(shellState()->property("playerOpen").toBool());
+        key(Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(!shellState()->property("playerOpen").toBool());
+
+        QTRY_COMPARE(item(u"playerBar"_s)->height(), 92.0);
+        click(item(u"barOpen"_s));
+        QVERIFY(shellState()->property("playerOpen").toBool());
+        QTest::mouseClick(_app->window(), Qt::BackButton, {}, middle);
+        QVERIFY(!shellState()->property("playerOpen").toBool());
+        QTest::mouseClick(_app->window(), Qt::BackButton, {}, middle); // closed: nothing more happens
+        QVERIFY(shellState()->property("queueOpen").toBool());
+    }
+
     void lKeyTogglesLyricsAndTheStoreKeepsIt()
     {
         const bool shown = shellState()->property("showLyrics").toBool();
