@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -64,6 +66,12 @@ public:
     void setDefaultAnswer(Answer answer);
 
     const QList<Request>& requests() const { return _requests; }
+    // How many recorded requests went to the path (the target without its query).
+    int requestCount(const QByteArray& path) const
+    {
+        return int(std::count_if(_requests.cbegin(), _requests.cend(),
+                                 [&path](const Request& r) { return r.path() == path; }));
+    }
     void clearRequests() { _requests.clear(); }
 
 signals:

@@ -4,6 +4,7 @@
 #include "DownloadsProvider.h"
 #include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
+#include "FixtureTestCase.h"
 #include "KeyValueStore.h"
 #include "PlayerProvider.h"
 
@@ -55,4 +56,32 @@ public:
     std::unique_ptr<PlayerProvider> player;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<DownloadsProvider> downloads;
+};
+
+// A fixture test case with the shared objects started on its data dir and service.
+class LibraryTestCase : public FixtureTestCase
+{
+protected:
+    std::unique_ptr<LibraryHarness> _app;
+
+    void tearDown()
+    {
+        _app.reset();
+        FixtureTestCase::tearDown();
+    }
+    // Every path the tests do not script answers with a few bytes.
+    void answerUnscriptedWithBytes()
+    {
+        HttpFixture::Answer file;
+        file.body = "bytes";
+        _server->setDefaultAnswer(file);
+    }
+    // The program started (again) on the same data.
+    LibraryHarness& start()
+    {
+        _app.reset();
+        _app = std::make_unique<LibraryHarness>(_dir->path(), _server->baseUrl());
+        _app->init();
+        return *_app;
+    }
 };

@@ -2,7 +2,6 @@
 
 #include "DownloadFolder.h"
 #include "DownloadsModel.h"
-#include "HttpFixture.h"
 #include "LibraryHarness.h"
 
 #include <QAbstractItemModelTester>
@@ -13,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -70,20 +68,10 @@ public:
 
 } // namespace
 
-class TestDownloads : public QObject
+class TestDownloads : public LibraryTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<HttpFixture> _server;
-    std::unique_ptr<LibraryHarness> _app;
-
-    LibraryHarness& start()
-    {
-        _app = std::make_unique<LibraryHarness>(_dir->path(), _server->baseUrl());
-        _app->init();
-        return *_app;
-    }
     void scriptTrack(const QByteArray& audio = QByteArray(50'000, 'a'))
     {
         _server->script("/audio/a.mp3", bytes(audio));
@@ -109,15 +97,9 @@ class TestDownloads : public QObject
 private slots:
     void init()
     {
-        _dir = std::make_unique<QTemporaryDir>();
-        _server = std::make_unique<HttpFixture>();
+        setUp();
     }
-    void cleanup()
-    {
-        _app.reset();
-        _server.reset();
-        _dir.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void downloadKeepsAudioCoverLyricsAndMeta()
     {
@@ -392,10 +374,7 @@ private slots:
         QCoro::waitFor(std::move(b));
 
         QVERIFY(app.downloads->isDownloaded(u"1"_s) && app.downloads->isDownloaded(u"2"_s));
-        const auto requests = _server->requests();
-        QCOMPARE(std::count_if(requests.cbegin(), requests.cend(),
-                               [](const HttpFixture::Request& r) { return r.path() == "/audio/slow.mp3"; }),
-                 1);
+        QCOMPARE(_server->requestCount("/audio/slow.mp3"), 1);
     }
 
     void scanSkipsDamagedFolders_data()

@@ -3,14 +3,12 @@
 
 #include "FavoritesFake.h"
 #include "FavoritesModel.h"
-#include "HttpFixture.h"
 #include "LibraryHarness.h"
 #include "LikeFlow.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -44,26 +42,10 @@ QByteArray favoritesAnswer(const QList<Track>& tracks)
 
 } // namespace
 
-class TestFavorites : public QObject
+class TestFavorites : public LibraryTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<HttpFixture> _server;
-    std::unique_ptr<LibraryHarness> _app;
-
-    LibraryHarness& start()
-    {
-        _app = std::make_unique<LibraryHarness>(_dir->path(), _server->baseUrl());
-        _app->init();
-        return *_app;
-    }
-    int requestsTo(const QByteArray& path) const
-    {
-        const auto requests = _server->requests();
-        return int(std::count_if(requests.cbegin(), requests.cend(),
-                                 [&path](const HttpFixture::Request& r) { return r.path() == path; }));
-    }
     std::optional<QJsonObject> savedState() const
     {
         const auto text = _app->store->getString(QString::fromLatin1(PlayerProvider::stateKey));
@@ -73,18 +55,10 @@ class TestFavorites : public QObject
 private slots:
     void init()
     {
-        _dir = std::make_unique<QTemporaryDir>();
-        _server = std::make_unique<HttpFixture>();
-        HttpFixture::Answer file;
-        file.body = "bytes";
-        _server->setDefaultAnswer(file);
+        setUp();
+        answerUnscriptedWithBytes();
     }
-    void cleanup()
-    {
-        _app.reset();
-        _server.reset();
-        _dir.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void toggleFindsTheTrackToKeep_data()
     {
@@ -285,7 +259,7 @@ private slots:
         LibraryHarness& app = start();
         _server->script("/api/favorites", HttpFixture::Answer::json(favoritesAnswer({trackOf(u"s"_s)})));
         FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
-        const auto syncs = [this] { return requestsTo("/api/favorites"); };
+        const auto syncs = [this] { return _server->requestCount("/api/favorites"); };
         QTest::qWait(50);
         QCOMPARE(syncs(), 0); // a guest
 

@@ -1,12 +1,10 @@
 // The offline likes of downloaded tracks: how they are kept, stored, owned and replayed.
 
 #include "FavoritesFake.h"
-#include "HttpFixture.h"
 #include "LibraryHarness.h"
 
 #include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -26,22 +24,10 @@ using Replies = QHash<QString, Reply>;
 
 } // namespace
 
-class TestPendingLikes : public QObject
+class TestPendingLikes : public LibraryTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<HttpFixture> _server;
-    std::unique_ptr<LibraryHarness> _app;
-
-    // The program started (again) on the same data.
-    LibraryHarness& start()
-    {
-        _app.reset();
-        _app = std::make_unique<LibraryHarness>(_dir->path(), _server->baseUrl());
-        _app->init();
-        return *_app;
-    }
     // Downloads the tracks and keeps the wishes as ann's.
     LibraryHarness& withPending(const QStringList& downloaded, const Wishes& wishes)
     {
@@ -71,18 +57,10 @@ class TestPendingLikes : public QObject
 private slots:
     void init()
     {
-        _dir = std::make_unique<QTemporaryDir>();
-        _server = std::make_unique<HttpFixture>();
-        HttpFixture::Answer file;
-        file.body = "bytes";
-        _server->setDefaultAnswer(file);
+        setUp();
+        answerUnscriptedWithBytes();
     }
-    void cleanup()
-    {
-        _app.reset();
-        _server.reset();
-        _dir.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void onlyDownloadedTracksOfASignedInUserAreKept()
     {

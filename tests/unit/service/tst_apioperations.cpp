@@ -1,14 +1,13 @@
 // The service operations: the exact request of each, and how each reads its answer or failure.
 
 #include "ClientHarness.h"
-#include "HttpFixture.h"
+#include "FixtureTestCase.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -36,12 +35,10 @@ void run(QCoro::Task<> task)
 }
 } // namespace
 
-class TestApiOperations : public QObject
+class TestApiOperations : public FixtureTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<HttpFixture> _server;
 
     std::unique_ptr<ClientHarness> client()
     {
@@ -62,16 +59,8 @@ class TestApiOperations : public QObject
     }
 
 private slots:
-    void init()
-    {
-        _dir = std::make_unique<QTemporaryDir>();
-        _server = std::make_unique<HttpFixture>();
-    }
-    void cleanup()
-    {
-        _server.reset();
-        _dir.reset();
-    }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void eachOperationSendsItsRequest_data()
     {

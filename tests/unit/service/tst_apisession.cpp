@@ -2,12 +2,11 @@
 // cookie, answer decoding, time-outs, dropped connections, the session check and sign-out.
 
 #include "ClientHarness.h"
-#include "HttpFixture.h"
+#include "FixtureTestCase.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,12 +33,10 @@ HttpFixture::Answer withCookie(QByteArray body, QList<QByteArray> setCookies, in
 }
 } // namespace
 
-class TestApiSession : public QObject
+class TestApiSession : public FixtureTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<HttpFixture> _server;
 
     std::unique_ptr<ClientHarness> client(ClientHarness::Setup setup = {})
     {
@@ -54,16 +51,8 @@ class TestApiSession : public QObject
     }
 
 private slots:
-    void init()
-    {
-        _dir = std::make_unique<QTemporaryDir>();
-        _server = std::make_unique<HttpFixture>();
-    }
-    void cleanup()
-    {
-        _server.reset();
-        _dir.reset();
-    }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void headersGoWithEveryRequest_data()
     {

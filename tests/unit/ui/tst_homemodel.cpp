@@ -1,10 +1,9 @@
 #include "ClientHarness.h"
 #include "HomeModel.h"
-#include "HttpFixture.h"
+#include "FixtureTestCase.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -30,12 +29,10 @@ QStringList idsOf(const HomeModel& m)
 }
 } // namespace
 
-class TestHomeModel : public QObject
+class TestHomeModel : public FixtureTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<HttpFixture> _server;
     std::unique_ptr<ClientHarness> _client;
 
     // A model showing the loaded popular list, watched by the model tester.
@@ -67,8 +64,7 @@ class TestHomeModel : public QObject
 private slots:
     void init()
     {
-        _dir = std::make_unique<QTemporaryDir>();
-        _server = std::make_unique<HttpFixture>();
+        setUp();
         _client = std::make_unique<ClientHarness>(_dir->filePath(u"store.sqlite"_s), _server->baseUrl(),
                                                   ClientHarness::Setup{});
         _client->waitReady();
@@ -76,8 +72,7 @@ private slots:
     void cleanup()
     {
         _client.reset();
-        _server.reset();
-        _dir.reset();
+        tearDown();
     }
 
     void popularRowsCarryTheirTracksAndPlayTheShownList()
@@ -202,10 +197,7 @@ private slots:
     {
         auto m = loadedModel();
         PlayerProvider& player = *_client->player;
-        const auto waveRequests = [&] {
-            return std::count_if(_server->requests().cbegin(), _server->requests().cend(),
-                                 [](const auto& r) { return r.path() == "/api/wave"; });
-        };
+        const auto waveRequests = [&] { return _server->requestCount("/api/wave"); };
         const auto likeThree = [&] {
             for (const QString& id : {u"p0"_s, u"p1"_s, u"p2"_s})
                 player.toggleFavorite(id, m->shown().at(idsOf(*m).indexOf(id)));

@@ -1,5 +1,5 @@
 #include "CoverImage.h"
-#include "HttpFixture.h"
+#include "FixtureTestCase.h"
 #include "ImageCacheFactory.h"
 
 #include <QBuffer>
@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -42,21 +41,12 @@ HttpFixture::Answer pngAnswer(const QByteArray& cacheControl, HttpFixture::Heade
     return answer;
 }
 
-int requestsFor(const HttpFixture& server, const QByteArray& path)
-{
-    int count = 0;
-    for (const auto& request : server.requests())
-        count += request.path() == path ? 1 : 0;
-    return count;
-}
 } // namespace
 
-class TestImageCache : public QObject
+class TestImageCache : public FixtureTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<HttpFixture> _server;
 
     QNetworkReply* fetch(QNetworkAccessManager& manager, const QString& path)
     {
@@ -67,16 +57,8 @@ class TestImageCache : public QObject
     }
 
 private slots:
-    void init()
-    {
-        _dir = std::make_unique<QTemporaryDir>();
-        _server = std::make_unique<HttpFixture>();
-    }
-    void cleanup()
-    {
-        _server.reset();
-        _dir.reset();
-    }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void aCacheableCoverIsFetchedOnce_data()
     {
@@ -98,7 +80,7 @@ private slots:
         std::unique_ptr<QNetworkReply> two(fetch(*second, u"/covers/a.png"_s));
 
         QCOMPARE(one->readAll(), two->readAll());
-        QTEST(requestsFor(*_server, "/covers/a.png"), "requests");
+        QTEST(_server->requestCount("/covers/a.png"), "requests");
         QCOMPARE(two->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool(),
                  cacheControl.contains("max-age"));
     }
@@ -165,7 +147,7 @@ private slots:
 
         const auto again = cover(u"/covers/a.png"_s); // from the memory cache, at once
         QCOMPARE(again->status(), CoverImage::Status::Ready);
-        QCOMPARE(requestsFor(*_server, "/covers/a.png"), 1);
+        QCOMPARE(_server->requestCount("/covers/a.png"), 1);
 
         const auto missing = cover(u"/covers/none.png"_s);
         QTRY_COMPARE(missing->status(), CoverImage::Status::Error);

@@ -1,11 +1,10 @@
 #include "ClientHarness.h"
-#include "HttpFixture.h"
+#include "FixtureTestCase.h"
 #include "OnboardingModel.h"
 
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -14,12 +13,10 @@ Q_DECLARE_METATYPE(HttpFixture::Answer)
 
 using namespace Qt::StringLiterals;
 
-class TestOnboardingModel : public QObject
+class TestOnboardingModel : public FixtureTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> _dir;
-    std::unique_ptr<HttpFixture> _server;
     std::unique_ptr<ClientHarness> _client;
 
     // A model on the code step of a listener who registered "anya".
@@ -41,8 +38,7 @@ class TestOnboardingModel : public QObject
 private slots:
     void init()
     {
-        _dir = std::make_unique<QTemporaryDir>();
-        _server = std::make_unique<HttpFixture>();
+        setUp();
         _client = std::make_unique<ClientHarness>(_dir->filePath(u"store.sqlite"_s), _server->baseUrl(),
                                                   ClientHarness::Setup{});
         _client->waitReady();
@@ -50,8 +46,7 @@ private slots:
     void cleanup()
     {
         _client.reset();
-        _server.reset();
-        _dir.reset();
+        tearDown();
     }
 
     void registrationSendsTheValuesAsTheServiceReceivesThem()
