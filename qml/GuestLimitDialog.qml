@@ -48,7 +48,7 @@ Popup {
             Button {
                 flat: true
                 text: "Позже"
-                palette.buttonText: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.4)
+                palette.buttonText: ThemeProvider.textMute
                 background: Item {}
                 onClicked: root.close()
             }

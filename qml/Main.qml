@@ -18,16 +18,18 @@ ApplicationWindow {
     color: ThemeProvider.bg
     font.family: "Inter"
 
-    palette.window: ThemeProvider.theme.pageBackground
-    palette.windowText: ThemeProvider.theme.onSurface
-    palette.base: ThemeProvider.theme.surface
-    palette.text: ThemeProvider.theme.onSurface
-    palette.button: ThemeProvider.theme.cardColor
-    palette.buttonText: ThemeProvider.theme.onSurface
-    palette.highlight: ThemeProvider.theme.primary
-    palette.highlightedText: ThemeProvider.theme.onPrimary
-    palette.placeholderText: ThemeProvider.theme.bodyMedium.color
-    palette.mid: ThemeProvider.theme.dividerColor
+    // The controls' default colours, from one build of the theme per change.
+    readonly property var theme: ThemeProvider.theme
+    palette.window: theme.pageBackground
+    palette.windowText: theme.onSurface
+    palette.base: theme.surface
+    palette.text: theme.onSurface
+    palette.button: theme.cardColor
+    palette.buttonText: theme.onSurface
+    palette.highlight: theme.primary
+    palette.highlightedText: theme.onPrimary
+    palette.placeholderText: theme.bodyMedium.color
+    palette.mid: theme.dividerColor
 
     Behavior on color { ColorAnimation { duration: 200 } }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Window
 import "../widgets"
 import Sonvira.Appearance
@@ -37,7 +36,7 @@ Column {
                 width: badge.implicitWidth + 16
                 height: badge.implicitHeight + 8
                 radius: ThemeProvider.r(6)
-                color: Qt.rgba(ThemeProvider.accent.r, ThemeProvider.accent.g, ThemeProvider.accent.b, 0.12)
+                color: ThemeProvider.alpha(ThemeProvider.accent, 0.12)
                 Text {
                     id: badge
                     anchors.centerIn: parent
@@ -174,34 +173,21 @@ Column {
             spacing: 8
 
             // A pointer has no pull gesture: wide windows get a refresh control (F5 works too).
-            Rectangle {
-                id: refresh
+            HoverIcon {
                 objectName: "refreshButton"
                 visible: Window.width > 700
                 anchors.verticalCenter: parent.verticalCenter
-                width: 34
-                height: 34
-                radius: 17
-                color: refreshHover.hovered ? ThemeProvider.surface2 : "transparent"
-                Behavior on color { ColorAnimation { duration: 120 } }
-                Text {
-                    anchors.centerIn: parent
-                    visible: !root.model.loading
-                    text: "\ue5d5"
-                    font.family: "Material Icons"
-                    font.pixelSize: 20
-                    color: refreshHover.hovered ? ThemeProvider.text : ThemeProvider.textDim
-                }
+                boxSize: 34
+                iconSize: 20
+                icon: root.model.loading ? "" : "\ue5d5"
+                tooltip: "Обновить (F5)"
+                onClicked: root.model.reload()
+
                 ProgressRing {
                     anchors.centerIn: parent
                     visible: root.model.loading
                     side: 18
                 }
-                HoverHandler { id: refreshHover; cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: root.model.reload() }
-                ToolTip.visible: refreshHover.hovered
-                ToolTip.delay: 500
-                ToolTip.text: "Обновить (F5)"
             }
 
             Rectangle {

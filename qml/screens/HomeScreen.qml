@@ -180,8 +180,7 @@ Item {
                     text: home.searchMode ? "\uea76" : "\ue2c1"
                     font.family: "Material Icons"
                     font.pixelSize: home.searchMode ? 48 : 30
-                    color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b,
-                                   home.searchMode ? 0.3 : 0.25)
+                    color: ThemeProvider.alpha(ThemeProvider.text, home.searchMode ? 0.3 : 0.25)
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -194,7 +193,7 @@ Item {
                     visible: !home.searchMode
                     topPadding: -2
                     text: "Потяни вниз чтобы обновить"
-                    color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.5)
+                    color: ThemeProvider.alpha(ThemeProvider.text, 0.5)
                     font.pixelSize: 12
                 }
             }

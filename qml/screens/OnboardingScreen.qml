@@ -10,7 +10,6 @@ import Sonvira.Ui
 Rectangle {
     id: screen
 
-    readonly property color mute: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.4)
 
     color: ThemeProvider.bg
 
@@ -33,7 +32,7 @@ Rectangle {
         width: parent ? parent.width : 0
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        color: screen.mute
+        color: ThemeProvider.textMute
         font.pixelSize: 14
         lineHeight: 1.45
     }
@@ -227,8 +226,9 @@ Rectangle {
                         shapeHeight: codeFrame.height
                         cornerRadius: 18
                         blur: 24
-                        color: Qt.rgba(ThemeProvider.accent.r, ThemeProvider.accent.g, ThemeProvider.accent.b, 0.35)
+                        color: ThemeProvider.alpha(ThemeProvider.accent, 0.35)
                         opacity: model.codeValid ? 1 : 0
+                        visible: opacity > 0 // not painted while it cannot be seen
                         Behavior on opacity { NumberAnimation { duration: 300 } }
                     }
                     Rectangle {
@@ -253,7 +253,7 @@ Rectangle {
                         font.letterSpacing: 12
                         color: ThemeProvider.text
                         placeholderText: "······"
-                        placeholderTextColor: screen.mute
+                        placeholderTextColor: ThemeProvider.textMute
                         inputMethodHints: Qt.ImhDigitsOnly
                         maximumLength: 6
                         enabled: !model.busy
@@ -276,7 +276,7 @@ Rectangle {
                     font.weight: 700
                     active: model.cooldown < 1
                     text: active ? "Отправить код ещё раз" : "Отправить снова через " + model.cooldown + " с"
-                    color: active ? ThemeProvider.accent : screen.mute
+                    color: active ? ThemeProvider.accent : ThemeProvider.textMute
                     onClicked: model.resend()
                 }
                 Gap { height: 12 }
@@ -357,7 +357,7 @@ Rectangle {
                             shapeHeight: 110
                             cornerRadius: 55
                             blur: 30
-                            color: Qt.rgba(ThemeProvider.accent.r, ThemeProvider.accent.g, ThemeProvider.accent.b, 0.4)
+                            color: ThemeProvider.alpha(ThemeProvider.accent, 0.4)
                         }
                         Rectangle {
                             anchors.fill: parent

@@ -11,17 +11,16 @@ Rectangle {
     property real inset: 8
     signal selected(int index)
 
-    readonly property color dim: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.4)
 
     implicitHeight: 64 + inset
-    color: Qt.rgba(ThemeProvider.surface.r, ThemeProvider.surface.g, ThemeProvider.surface.b, 0.96)
+    color: ThemeProvider.alpha(ThemeProvider.surface, 0.96)
 
     Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         height: 0.5
-        color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.09)
+        color: ThemeProvider.border
     }
 
     Row {
@@ -57,7 +56,7 @@ Rectangle {
                         text: cell.modelData.icon
                         font.family: "Material Icons"
                         font.pixelSize: 22
-                        color: cell.selected ? ThemeProvider.accent : root.dim
+                        color: cell.selected ? ThemeProvider.accent : ThemeProvider.textMute
                     }
                     Item { width: 1; height: 3 }
                     Text {
@@ -65,7 +64,7 @@ Rectangle {
                         text: cell.modelData.label
                         font.pixelSize: 11
                         font.weight: cell.selected ? 700 : 500
-                        color: cell.selected ? ThemeProvider.accent : root.dim
+                        color: cell.selected ? ThemeProvider.accent : ThemeProvider.textMute
                     }
                 }
                 MouseArea {

@@ -15,7 +15,6 @@ Item {
 
     readonly property var track: PlayerProvider.current
     readonly property var notifier: PlayerProvider.positionNotifier
-    readonly property color dim: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.4)
 
     implicitHeight: 68
 
@@ -35,12 +34,13 @@ Item {
 
     FrameEdge {
         width: root.width
-        color: Qt.rgba(ThemeProvider.accent.r, ThemeProvider.accent.g, ThemeProvider.accent.b, 0.15)
+        color: ThemeProvider.alpha(ThemeProvider.accent, 0.15)
     }
     FrameEdge {
         objectName: "miniProgress"
-        width: root.width * (root.notifier.duration < 1 ? 0
-                             : Math.max(0, Math.min(1, root.notifier.position / root.notifier.duration)))
+        // Reads the position only while shown, so a hidden mini-player does not follow the ticks.
+        width: !root.visible || root.notifier.duration < 1 ? 0
+             : root.width * Math.max(0, Math.min(1, root.notifier.position / root.notifier.duration))
         color: ThemeProvider.accent
     }
 
@@ -81,7 +81,7 @@ Item {
                 text: root.track.artist
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: root.dim
+                color: ThemeProvider.textMute
                 font.pixelSize: 12
             }
         }
@@ -92,9 +92,9 @@ Item {
             anchors.right: controls.left
             anchors.rightMargin: 2
             anchors.verticalCenter: parent.verticalCenter
-            text: root.notifier.duration < 1000 ? ""
+            text: !visible || root.notifier.duration < 1000 ? ""
                 : Format.duration(root.notifier.position) + " / " + Format.duration(root.notifier.duration)
-            color: root.dim
+            color: ThemeProvider.textMute
             font.pixelSize: 10
         }
 

@@ -21,13 +21,8 @@ Rectangle {
     readonly property real v: morph.value
     readonly property bool settledOpen: v >= 0.999
 
-    function blend(from, to, t) {
-        return Qt.rgba(from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
-                       from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t)
-    }
-
     radius: 20 * (1 - v)
-    color: settledOpen ? ThemeProvider.bg : blend(ThemeProvider.surface, ThemeProvider.bg, v)
+    color: settledOpen ? ThemeProvider.bg : ThemeProvider.mix(ThemeProvider.surface, ThemeProvider.bg, v)
     clip: !settledOpen
 
     // A tap opens the docked player; a vertical drag moves it. A drag that began on the mini content

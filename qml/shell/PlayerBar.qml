@@ -156,7 +156,8 @@ Rectangle {
                 objectName: "barTime"
                 readonly property var notifier: PlayerProvider.positionNotifier
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: Format.duration(notifier.position) + "  /  " + Format.duration(notifier.duration)
+                // Reads the position only while shown (the bar is hidden under the player view and on phones).
+                text: !visible ? "" : Format.duration(notifier.position) + "  /  " + Format.duration(notifier.duration)
                 color: ThemeProvider.textMute
                 font.pixelSize: 11
             }

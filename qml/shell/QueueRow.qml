@@ -18,7 +18,7 @@ Rectangle {
     height: 56
     radius: ThemeProvider.r(8)
     color: hover.hovered ? ThemeProvider.surface2
-                         : Qt.rgba(ThemeProvider.surface2.r, ThemeProvider.surface2.g, ThemeProvider.surface2.b, 0)
+                         : ThemeProvider.alpha(ThemeProvider.surface2, 0)
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: row.clicked() }

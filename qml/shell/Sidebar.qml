@@ -93,7 +93,7 @@ Item {
                         radius: ThemeProvider.r(10)
                         color: selected ? ThemeProvider.surface3
                              : rowHover.hovered ? ThemeProvider.surface2
-                             : Qt.rgba(ThemeProvider.surface2.r, ThemeProvider.surface2.g, ThemeProvider.surface2.b, 0)
+                             : ThemeProvider.alpha(ThemeProvider.surface2, 0)
                         Behavior on color { ColorAnimation { duration: 140 } }
 
                         HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }

@@ -22,7 +22,7 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: root.hovered ? ThemeProvider.surface2
-                            : Qt.rgba(ThemeProvider.surface2.r, ThemeProvider.surface2.g, ThemeProvider.surface2.b, 0)
+                            : ThemeProvider.alpha(ThemeProvider.surface2, 0)
         Behavior on color { ColorAnimation { duration: 120 } }
     }
     Text {

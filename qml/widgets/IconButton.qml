@@ -7,7 +7,7 @@ Item {
 
     property string icon
     property real size: 22
-    property color color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.65)
+    property color color: ThemeProvider.textDim
     signal clicked()
 
     implicitWidth: 48

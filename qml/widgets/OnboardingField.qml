@@ -27,8 +27,9 @@ Item {
         shapeHeight: frame.height
         cornerRadius: 14
         blur: 14
-        color: Qt.rgba(ThemeProvider.accent.r, ThemeProvider.accent.g, ThemeProvider.accent.b, 0.18)
+        color: ThemeProvider.alpha(ThemeProvider.accent, 0.18)
         opacity: root.valid ? 1 : 0
+        visible: opacity > 0 // not painted while it cannot be seen
         Behavior on opacity { NumberAnimation { duration: 250 } }
     }
 

@@ -25,35 +25,13 @@ Rectangle {
         color: ThemeProvider.bg
     }
 
-    Canvas {
-        id: ring
+    ProgressRing {
         objectName: "bufferingRing"
         anchors.centerIn: parent
-        width: Math.round(root.size * 0.45)
-        height: width
+        side: Math.round(root.size * 0.45)
+        strokeWidth: 2
+        color: ThemeProvider.bg
         visible: PlayerProvider.buffering
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            ctx.lineWidth = 2
-            ctx.lineCap = "round"
-            ctx.strokeStyle = ThemeProvider.bg
-            ctx.beginPath()
-            ctx.arc(width / 2, height / 2, width / 2 - 1, 0, Math.PI * 1.5)
-            ctx.stroke()
-        }
-        Connections {
-            target: ThemeProvider
-            function onChanged() { ring.requestPaint() }
-        }
-        // Spins only while it is shown.
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 900
-            loops: Animation.Infinite
-            running: ring.visible
-        }
     }
 
     MouseArea {

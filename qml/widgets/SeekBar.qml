@@ -10,7 +10,8 @@ Item {
     property real hitHeight: 10
     property real thickness: 3
     readonly property var notifier: PlayerProvider.positionNotifier
-    readonly property real fraction: notifier.duration <= 0 ? 0
+    // Reads the position only while shown, so a hidden bar does not follow the ticks.
+    readonly property real fraction: !visible || notifier.duration <= 0 ? 0
                                    : Math.max(0, Math.min(1, notifier.position / notifier.duration))
 
     function seekAt(x) {
@@ -24,7 +25,7 @@ Item {
         width: parent.width
         height: root.thickness
         radius: root.thickness
-        color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.18)
+        color: ThemeProvider.borderHi
     }
     Rectangle {
         objectName: "seekPlayed"

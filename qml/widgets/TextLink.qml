@@ -8,7 +8,7 @@ Text {
     property bool active: true
     signal clicked()
 
-    color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.4)
+    color: ThemeProvider.textMute
     font.pixelSize: 13
 
     MouseArea {

@@ -29,7 +29,6 @@ Item {
     readonly property bool _numbered: (showNumber || ThemeProvider.showTrackNumber) && !isCurrent
 
     function _font(size) { return Math.round(size * ThemeProvider.fontSize) }
-    function _alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function _menus() {
         return SharedTrackMenus.inWindow(Window.window, Qt.createComponent("TrackMenus.qml"))
     }
@@ -71,11 +70,11 @@ Item {
                 + 2 * root._density
         radius: ThemeProvider.r(14)
         border.width: 1
-        color: root.isCurrent ? root._alpha(ThemeProvider.accent, ThemeProvider.accentOpacity)
-             : ThemeProvider.hasCustomBg ? root._alpha(ThemeProvider.surface, 0.35)
-             : mouse.containsMouse ? root._alpha(ThemeProvider.text, 0.04) : "transparent"
-        border.color: root.isCurrent ? root._alpha(ThemeProvider.accent, ThemeProvider.accentBorder ? 0.35 : 0.18)
-                    : ThemeProvider.hasCustomBg ? root._alpha(ThemeProvider.text, 0.15) : "transparent"
+        color: root.isCurrent ? ThemeProvider.alpha(ThemeProvider.accent, ThemeProvider.accentOpacity)
+             : ThemeProvider.hasCustomBg ? ThemeProvider.alpha(ThemeProvider.surface, 0.35)
+             : mouse.containsMouse ? ThemeProvider.alpha(ThemeProvider.text, 0.04) : "transparent"
+        border.color: root.isCurrent ? ThemeProvider.alpha(ThemeProvider.accent, ThemeProvider.accentBorder ? 0.35 : 0.18)
+                    : ThemeProvider.hasCustomBg ? ThemeProvider.alpha(ThemeProvider.text, 0.15) : "transparent"
 
         Behavior on color {
             enabled: ThemeProvider.animationsEnabled

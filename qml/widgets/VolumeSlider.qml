@@ -27,7 +27,7 @@ Slider {
             width: parent.width
             height: 3
             radius: 1.5
-            color: Qt.rgba(ThemeProvider.text.r, ThemeProvider.text.g, ThemeProvider.text.b, 0.18)
+            color: ThemeProvider.borderHi
         }
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter

@@ -40,27 +40,3 @@ SonviraTheme SonviraTheme::build(const SonviraPalette& p)
     return th;
 }
 
-QPalette SonviraTheme::controlsPalette() const
-{
-    QPalette pal;
-    pal.setColor(QPalette::Window, pageBackground);
-    pal.setColor(QPalette::WindowText, onSurface);
-    pal.setColor(QPalette::Base, surface);
-    pal.setColor(QPalette::AlternateBase, cardColor);
-    pal.setColor(QPalette::Text, onSurface);
-    pal.setColor(QPalette::PlaceholderText, bodyMedium.color);
-    pal.setColor(QPalette::Button, cardColor);
-    pal.setColor(QPalette::ButtonText, onSurface);
-    pal.setColor(QPalette::BrightText, onBackground);
-    pal.setColor(QPalette::Highlight, primary);
-    pal.setColor(QPalette::HighlightedText, onPrimary);
-    pal.setColor(QPalette::ToolTipBase, surface);
-    pal.setColor(QPalette::ToolTipText, onSurface);
-    pal.setColor(QPalette::Light, withAlpha(onSurface, 0.18));
-    pal.setColor(QPalette::Midlight, withAlpha(onSurface, 0.14));
-    pal.setColor(QPalette::Mid, dividerColor);
-    pal.setColor(QPalette::Dark, pageBackground);
-    pal.setColor(QPalette::Shadow, Qt::black);
-    pal.setColor(QPalette::Link, primary);
-    return pal;
-}

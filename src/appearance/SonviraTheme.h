@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QPalette>
 #include <QtQml/qqmlregistration.h>
 
 // A text style of the app theme.
@@ -62,9 +61,6 @@ class SonviraTheme
 
 public:
     static SonviraTheme build(const SonviraPalette& palette);
-
-    // The same theme as a QPalette for Qt Quick Controls' defaults.
-    QPalette controlsPalette() const;
 
     QColor pageBackground, cardColor, dividerColor;
     QColor primary, onPrimary, secondary, onSecondary, error, onError;

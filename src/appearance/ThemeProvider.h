@@ -106,7 +106,9 @@ public:
     Q_INVOKABLE qreal r(qreal x) const;
 
     // Component-wise interpolation of alpha, red, green and blue from `from` towards `to`.
-    static QColor mix(const QColor& from, const QColor& to, qreal t);
+    Q_INVOKABLE static QColor mix(const QColor& from, const QColor& to, qreal t);
+    // The colour at that opacity, for views that need a shade the palette does not name.
+    Q_INVOKABLE static QColor alpha(const QColor& c, qreal alpha) { return withAlpha(c, alpha); }
     // WCAG 2.0 relative luminance of an sRGB colour.
     static qreal relativeLuminance(const QColor& c);
 
