@@ -58,7 +58,6 @@ public:
     // the shell switches and consumes it (sets -1).
     void setTabRequest(int tab);
 
-    ThemeProvider* theme() const { return _theme; }
     PlayerProvider* player() const { return _player; }
     ApiService* api() const { return _api; }
     KeyValueStore* store() const { return _store.get(); }

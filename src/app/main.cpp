@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QQuickStyle>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -23,14 +24,19 @@ int main(int argc, char* argv[])
     if (!instance.start(launchLink.value_or(QString())))
         return 0; // the running program took the link
 
-    UrlSchemeRegistration::registerWindowsProtocol(QGuiApplication::applicationFilePath());
-#ifdef Q_OS_LINUX
-    UrlSchemeRegistration::registerDesktopHandler(QGuiApplication::applicationFilePath());
-#endif
-
     SonviraApp root({KeyValueStore::defaultPath(), launchLink, nullptr});
     QObject::connect(&instance, &SingleInstance::linkReceived, &root, &SonviraApp::receiveLink);
     if (!root.show())
         return 1;
+
+    // The "sonvira://" handler is registered once the window is on its way, not before it.
+    QTimer::singleShot(0, [] {
+#ifdef Q_OS_WIN
+        UrlSchemeRegistration::registerWindowsProtocol(QGuiApplication::applicationFilePath());
+#endif
+#ifdef Q_OS_LINUX
+        UrlSchemeRegistration::registerDesktopHandler(QGuiApplication::applicationFilePath());
+#endif
+    });
     return QGuiApplication::exec();
 }

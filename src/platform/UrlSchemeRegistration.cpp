@@ -41,9 +41,8 @@ void registerWindowsProtocol(const QString& executablePath)
     out.close();
     if (QStandardPaths::findExecutable(QStringLiteral("reg")).isEmpty())
         return;
-    QProcess reg;
-    reg.start(QStringLiteral("reg"), {QStringLiteral("import"), file});
-    reg.waitForFinished();
+    // Not waited for: the import must not hold up the window.
+    QProcess::startDetached(QStringLiteral("reg"), {QStringLiteral("import"), file});
 }
 
 namespace {

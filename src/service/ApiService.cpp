@@ -65,10 +65,16 @@ std::optional<QString> cookieFrom(const QByteArray& setCookie)
     return QString::fromLatin1(value);
 }
 
+// The "username" of a user object, when it is a text.
+std::optional<QString> usernameOf(const QJsonValue& user)
+{
+    const QJsonValue name = user.toObject().value("username"_L1);
+    return name.isString() ? std::optional(name.toString()) : std::nullopt;
+}
+
 bool refused(const QJsonObject& answer)
 {
-    const QJsonValue error = answer.value("error"_L1);
-    return !error.isUndefined() && !error.isNull();
+    return ServiceAnswer::refusal(answer).has_value();
 }
 
 // The track list under `member`: missing or null is empty; anything but a list of track objects
@@ -216,6 +222,13 @@ void ApiService::_forgetCookie()
     _cookies->clear();
 }
 
+void ApiService::_signOutLocally()
+{
+    _forgetCookie();
+    if (_player->isLoggedIn())
+        _player->setLoggedIn(false);
+}
+
 // Session
 
 QCoro::Task<bool> ApiService::checkSession()
@@ -228,9 +241,7 @@ QCoro::Task<bool> ApiService::checkSession()
     if (_cookie->origin != originOf(QUrl(_baseUrlOf()))) {
         // The cookie was set by another service than the one configured now: it is not sent
         // there, and the listener starts without a session.
-        _forgetCookie();
-        if (_player->isLoggedIn())
-            _player->setLoggedIn(false);
+        _signOutLocally();
         co_return false;
     }
 
@@ -245,13 +256,10 @@ QCoro::Task<bool> ApiService::checkSession()
     }
     const QJsonValue user = answer.value("user"_L1);
     if (user.isObject()) {
-        const QJsonValue name = user.toObject().value("username"_L1);
-        _player->setLoggedIn(true, name.isString() ? std::optional(name.toString()) : std::nullopt);
+        _player->setLoggedIn(true, usernameOf(user));
         co_return true;
     }
-    _forgetCookie();
-    if (_player->isLoggedIn())
-        _player->setLoggedIn(false);
+    _signOutLocally();
     co_return false;
 }
 
@@ -422,9 +430,8 @@ QCoro::Task<QJsonObject> ApiService::verifyEmail(QString email, QString code)
         _post(u"/api/auth/verify"_s, OrderedJsonObject().insert(u"email"_s, email).insert(u"code"_s, code));
     const QJsonObject answer = co_await request;
     if (self && !refused(answer)) {
-        const QJsonValue name = answer.value("user"_L1).toObject().value("username"_L1);
         _player->clearUserState();
-        _player->setLoggedIn(true, name.isString() ? std::optional(name.toString()) : std::nullopt);
+        _player->setLoggedIn(true, usernameOf(answer.value("user"_L1)));
     }
     co_return answer;
 }
@@ -541,7 +548,7 @@ QCoro::Task<QString> ApiService::startYandexImport(QString token)
     const QString jobId = json::anyAsText(job);
     if (answer.value("ok"_L1) == QJsonValue(true) && !jobId.isEmpty())
         co_return jobId;
-    const QString error = refused(answer) ? json::anyAsText(answer.value("error"_L1)) : QString();
+    const QString error = ServiceAnswer::refusal(answer).value_or(QString());
     throw ServiceError(Kind::Refused, error.isEmpty() ? importNotStarted : error);
 }
 

@@ -146,6 +146,8 @@ private:
     QCoro::Task<QJsonObject> _upload(QString path, QByteArray bytes, QString mediaType, int timeoutMs);
     void _saveCookie(const QByteArray& setCookie, const QString& origin);
     void _forgetCookie();
+    // Forgets the session and shows the listener signed out.
+    void _signOutLocally();
     // A quiet catalogue call: the track list under `member`, or an empty list and a debug line.
     QCoro::Task<QList<Track>> _trackList(QString operation, QString path, QString member);
 

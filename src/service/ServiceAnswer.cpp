@@ -1,5 +1,6 @@
 #include "ServiceAnswer.h"
 
+#include "JsonRead.h"
 #include "ServiceError.h"
 
 #include <QJsonDocument>
@@ -65,16 +66,27 @@ QJsonObject decode(const QByteArray& contentType, const QByteArray& body)
     const ContentType type = parseContentType(contentType);
     const QByteArray charset =
         type.charset.value_or(isJsonMediaType(type.mediaType) ? "utf-8" : "iso-8859-1");
-    const QString text = decodeText(body, charset);
+    // UTF-8, nearly every answer, goes to the parser as it is (it rejects invalid bytes itself);
+    // other character sets are converted first.
+    const bool utf8 = charset == "utf-8" || charset == "utf8";
 
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(utf8 ? body : decodeText(body, charset).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         throw ServiceError(ServiceError::Kind::InvalidAnswer,
                            u"body is not JSON (%1)"_s.arg(error.errorString()));
     if (!document.isObject())
         throw ServiceError(ServiceError::Kind::InvalidAnswer, u"body is not a JSON object"_s);
     return document.object();
+}
+
+std::optional<QString> refusal(const QJsonObject& answer)
+{
+    const QJsonValue error = answer.value("error"_L1);
+    if (error.isUndefined() || error.isNull())
+        return std::nullopt;
+    return json::anyAsText(error);
 }
 
 } // namespace ServiceAnswer

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QString>
+
+#include <optional>
 
 namespace ServiceAnswer {
 
@@ -9,5 +12,9 @@ namespace ServiceAnswer {
 // set its content type names; without one, a JSON content type means UTF-8 and anything else
 // Latin-1. Throws ServiceError (InvalidAnswer) when the text cannot be read or is not a JSON object.
 QJsonObject decode(const QByteArray& contentType, const QByteArray& body);
+
+// The text of the answer's "error" member; none when the member is missing or null (the service
+// did not refuse).
+std::optional<QString> refusal(const QJsonObject& answer);
 
 } // namespace ServiceAnswer

@@ -1,6 +1,6 @@
 #include "OnboardingModel.h"
 
-#include "JsonRead.h"
+#include "ServiceAnswer.h"
 #include "ServiceError.h"
 
 #include <QRegularExpression>
@@ -102,14 +102,6 @@ void OnboardingModel::setApi(ApiService* api)
     emit apiChanged();
 }
 
-QString OnboardingModel::refusal(const QJsonObject& answer)
-{
-    const QJsonValue error = answer.value(QLatin1StringView("error"));
-    if (error.isUndefined() || error.isNull())
-        return {};
-    return json::anyAsText(error);
-}
-
 void OnboardingModel::registerAccount()
 {
     if (!_api || _busy || !accountValid())
@@ -141,7 +133,7 @@ void OnboardingModel::login()
 QCoro::Task<QString> OnboardingModel::failureOf(QCoro::Task<QJsonObject> request)
 {
     try {
-        co_return refusal(co_await std::move(request));
+        co_return ServiceAnswer::refusal(co_await std::move(request)).value_or(QString());
     } catch (const ServiceError&) {
         co_return kConnectionError;
     }

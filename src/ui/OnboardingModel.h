@@ -122,8 +122,6 @@ private:
     void setError(const QString& error);
     void startCooldown();
     void _tick();
-    // The refusal text of an answer, or empty when the service agreed.
-    static QString refusal(const QJsonObject& answer);
     // Empty when the service agreed, else the text to show: its refusal or the connection message.
     static QCoro::Task<QString> failureOf(QCoro::Task<QJsonObject> request);
 
