@@ -41,7 +41,7 @@ QCoro::Task<> ThemeProvider::_load()
     try {
         s.getString(u"themeId"_s); // read, not kept: the OLED palette stays active
         s.getBool(u"glowEnabled"_s);
-        _glassEffect = s.getBool(u"glassEffect"_s).value_or(true);
+        s.getBool(u"glassEffect"_s); // read, not kept, like the whole background group below
         _uiRadius = s.getDouble(u"uiRadius"_s).value_or(14.0);
         s.getBool(u"dynamicAccent"_s);
         _fontSize = s.getDouble(u"fontSize"_s).value_or(1.0);
@@ -57,25 +57,18 @@ QCoro::Task<> ThemeProvider::_load()
         _showTrackNumber = s.getBool(u"showTrackNumber"_s).value_or(false);
         _accentBorder = s.getBool(u"accentBorder"_s).value_or(false);
         _accentOpacity = s.getDouble(u"accentOpacity"_s).value_or(0.08);
-        _bgType = clampedIndex(s.getInt(u"bgType"_s).value_or(0), BgType::Upload);
+        s.getInt(u"bgType"_s);
         s.getInt(u"bgAnim"_s);
         s.getInt(u"bgGradient"_s);
         s.getBool(u"bgGradientMove"_s);
-        _bgColor = s.getString(u"bgColor"_s).value_or(QString());
-        _customBgUrl = s.getString(u"customBgUrl"_s).value_or(QString());
+        s.getString(u"bgColor"_s);
+        s.getString(u"customBgUrl"_s);
         s.getDouble(u"bgDim"_s);
         s.getDouble(u"bgBlur"_s);
         s.getDouble(u"bgSpeed"_s);
     } catch (const KeyValueStore::TypeError&) {
         co_return; // what was read stays; the rest keeps its creation values; nothing is announced
     }
-
-    // Custom backgrounds are not offered: whatever was stored, the page is the palette's colour.
-    _bgType = BgType::Color;
-    _customBgUrl.clear();
-    _bgColor.clear();
-    _glassEffect = false;
-    _applyTheme();
     emit changed();
 }
 

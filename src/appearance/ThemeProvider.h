@@ -122,7 +122,9 @@ private:
 
     QPointer<KeyValueStore> _store;
     SonviraPalette _palette;
-    bool _glassEffect = true;
+    // Custom backgrounds and glass are not offered: whatever was stored, the page is the palette's
+    // colour, also when the load stops early.
+    bool _glassEffect = false;
     qreal _uiRadius = 14.0;
     qreal _fontSize = 1.0;
     ListDensity _listDensity = ListDensity::Normal;

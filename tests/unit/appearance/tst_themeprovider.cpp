@@ -113,6 +113,20 @@ private slots:
         QCOMPARE(t.showCovers(), true);
     }
 
+    void anEarlyEndKeepsTheBackgroundFixed()
+    {
+        Fixture f([](KeyValueStore& s) {
+            s.setBool(u"glassEffect"_s, true);
+            s.setInt(u"bgType"_s, 3);
+            s.setString(u"customBgUrl"_s, u"file:///bg.png"_s);
+            s.setString(u"bgDim"_s, u"dark"_s); // ends the load after the background keys
+        });
+        const ThemeProvider& t = *f.theme;
+        QCOMPARE(t.bgType(), ThemeProvider::BgType::Color);
+        QCOMPARE(t.glassEffect(), false);
+        QVERIFY(!t.hasCustomBg());
+    }
+
     void radiusScaling_data()
     {
         QTest::addColumn<double>("uiRadius");
