@@ -61,7 +61,7 @@ public:
         player->setOnPlayerError([this](const QString& notice) { notices.append(notice); });
         player->setOnGuestLimit([this] { ++guestLimits; });
         if (waitForRestore)
-            QCoro::waitFor(store->ready());
+            QCoro::waitFor(player->restored());
     }
 
     // The saved record as the store holds it now.
@@ -266,7 +266,7 @@ private slots:
         Rig rig(_storePath, false);
         QVERIFY(!rig.store->isReady());
         rig.player->setLoggedIn(true, u"ann"_s); // the session check can answer this early
-        QCoro::waitFor(rig.store->ready());
+        QCoro::waitFor(rig.player->restored());
 
         QVERIFY(rig.player->isLoggedIn());
         QCOMPARE(rig.player->username(), std::optional<QString>(u"ann"_s));
@@ -283,7 +283,7 @@ private slots:
         Rig rig(_storePath, false);
         rig.player->clearUserState();
         rig.player->setLoggedIn(true, u"bob"_s);
-        QCoro::waitFor(rig.store->ready());
+        QCoro::waitFor(rig.player->restored());
 
         QVERIFY(rig.player->queue().isEmpty());
         QVERIFY(rig.player->favoriteTracks().isEmpty());
