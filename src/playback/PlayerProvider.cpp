@@ -560,26 +560,31 @@ void PlayerProvider::_saveState()
     _saveTimer.start();
 }
 
+const QByteArray& PlayerProvider::encoded(EncodedTracks& cache, quint64 revision, const QList<Track>& tracks)
+{
+    if (cache.revision != revision) {
+        QList<OrderedJsonObject> elements;
+        elements.reserve(tracks.size());
+        for (const Track& track : tracks)
+            elements.append(track.toJson());
+        cache.json = OrderedJsonObject::encode(elements);
+        cache.revision = revision;
+    }
+    return cache.json;
+}
+
 void PlayerProvider::_saveStateNow()
 {
     if (!_stateRestored) {
         _saveAfterRestore = true;
         return;
     }
-    QList<OrderedJsonObject> queue;
-    queue.reserve(_queue.size());
-    for (const Track& track : std::as_const(_queue))
-        queue.append(track.toJson());
-    QList<OrderedJsonObject> favorites;
-    favorites.reserve(_favorites.tracks().size());
-    for (const Track& track : _favorites.tracks())
-        favorites.append(track.toJson());
     const auto textOrNull = [](const std::optional<QString>& text) {
         return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
     };
 
     OrderedJsonObject record;
-    record.insert(u"queue"_s, queue);
+    record.insertEncoded(u"queue"_s, encoded(_savedQueue, _queueRevision, _queue));
     record.insert(u"idx"_s, _currentIndex);
     if (_current.isValid())
         record.insert(u"current"_s, _current.toJson());
@@ -590,7 +595,7 @@ void PlayerProvider::_saveStateNow()
     record.insert(u"shuffle"_s, _shuffle);
     record.insert(u"repeat"_s, int(_repeatMode));
     record.insert(u"serverBase"_s, textOrNull(_serverBase));
-    record.insert(u"favorites"_s, favorites);
+    record.insertEncoded(u"favorites"_s, encoded(_savedFavorites, _favoritesRevision, _favorites.tracks()));
     record.insert(u"isLoggedIn"_s, _isLoggedIn);
     record.insert(u"username"_s, textOrNull(_username));
     _store->setString(QString::fromLatin1(stateKey), QString::fromUtf8(record.toJson()));

@@ -228,6 +228,14 @@ private:
         std::optional<QString> error;
     };
 
+    // A track list as saved JSON text, kept until the list's revision moves.
+    struct EncodedTracks
+    {
+        std::optional<quint64> revision;
+        QByteArray json;
+    };
+    static const QByteArray& encoded(EncodedTracks& cache, quint64 revision, const QList<Track>& tracks);
+
     QCoro::Task<> _loadState();
     // Touches no member, so it runs off the UI thread.
     static SavedState readSavedState(const QString& text);
@@ -270,6 +278,8 @@ private:
     bool _saveAfterRestore = false;
     // setLoggedIn and clearUserState calls made before the restore ended, applied again after it.
     QList<std::function<void()>> _replayAfterRestore;
+    EncodedTracks _savedQueue;
+    EncodedTracks _savedFavorites;
 
     Announced _announced;
 };

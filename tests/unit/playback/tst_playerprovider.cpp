@@ -241,6 +241,37 @@ private slots:
         QCOMPARE(saved.value("username"_L1).toString(), u"ann"_s);
     }
 
+    // Each save writes the lists as they are now, after every kind of change to them.
+    void eachSaveWritesTheListsAsTheyAreNow()
+    {
+        Rig rig(_storePath);
+        const auto savedIds = [&rig](const char* member) {
+            rig.player->flushPendingSave();
+            QStringList ids;
+            for (const QJsonValue& entry : rig.saved().value(QLatin1StringView(member)).toArray())
+                ids.append(entry.toObject().value("id"_L1).toString());
+            return ids;
+        };
+        rig.player->playList(tracks(2), 0);
+        rig.player->toggleShuffle();
+        QCOMPARE(savedIds("queue"), QStringList({u"0"_s, u"1"_s}));
+        rig.player->addToQueue(track(u"x"_s));
+        rig.player->toggleShuffle();
+        QCOMPARE(savedIds("queue"), QStringList({u"0"_s, u"1"_s, u"x"_s}));
+
+        rig.player->toggleFavorite(u"1"_s);
+        QCOMPARE(savedIds("favorites"), QStringList({u"1"_s}));
+        rig.player->revertFavorite(u"1"_s, false, track(u"1"_s));
+        QCOMPARE(savedIds("favorites"), QStringList());
+        rig.player->syncFavorites({track(u"s"_s)});
+        rig.player->toggleShuffle();
+        QCOMPARE(savedIds("favorites"), QStringList({u"s"_s}));
+
+        rig.player->clearUserState();
+        QCOMPARE(savedIds("queue"), QStringList());
+        QCOMPARE(savedIds("favorites"), QStringList());
+    }
+
     void signOutStoresAnEmptyUserState()
     {
         Rig rig(_storePath);
