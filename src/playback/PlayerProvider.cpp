@@ -64,14 +64,19 @@ QString PlayerProvider::coverUrl(const Track& track) const
         return baseUrl() + cover;
     if (cover.startsWith("data:"_L1) || cover.startsWith("http"_L1))
         return cover;
-    return baseUrl() + "/api/proxy?url="_L1 + uri::component(cover);
+    return _proxied(cover);
 }
 
-QString PlayerProvider::_streamUrl(const Track& track) const
+QString PlayerProvider::streamUrl(const Track& track) const
 {
     if (track.url().startsWith(u'/'))
         return baseUrl() + track.url();
-    return baseUrl() + "/api/proxy?url="_L1 + uri::component(track.url());
+    return _proxied(track.url());
+}
+
+QString PlayerProvider::_proxied(const QString& address) const
+{
+    return baseUrl() + "/api/proxy?url="_L1 + uri::component(address);
 }
 
 AudioSource PlayerProvider::_sourceFor(const Track& track) const
@@ -98,7 +103,7 @@ AudioSource PlayerProvider::_sourceFor(const Track& track) const
         source.location = track.url().mid(devicePrefix.size());
     } else {
         source.kind = AudioSource::Kind::Stream;
-        source.location = _streamUrl(track);
+        source.location = streamUrl(track);
     }
     return source;
 }

@@ -89,6 +89,8 @@ public:
     Q_INVOKABLE QString baseUrl() const;
     // Empty when the track has no cover.
     Q_INVOKABLE QString coverUrl(const Track& track) const;
+    // Where the track's audio streams from: a service path on the base, anything else through the proxy.
+    QString streamUrl(const Track& track) const;
     Q_INVOKABLE bool isFavorite(const QString& id) const { return !id.isEmpty() && _favorites.contains(id); }
     // The ids of the likes.
     QSet<QString> favorites() const;
@@ -199,7 +201,8 @@ private:
 
     QCoro::Task<> _loadTrack(Track track);
     AudioSource _sourceFor(const Track& track) const;
-    QString _streamUrl(const Track& track) const;
+    // The base's proxy address for an outside address.
+    QString _proxied(const QString& address) const;
     void _applyLoopMode();
     void _onEnded();
 
