@@ -218,9 +218,8 @@ void PlayerProvider::jumpToQueueIndex(int index)
 
 void PlayerProvider::addToQueue(const Track& track)
 {
-    QList<Track> extended = _queue;
-    extended.append(track);
-    setQueue(std::move(extended));
+    _queue.append(track);
+    ++_queueRevision;
     if (_audioPlayer->sourceCount() > 0)
         _audioPlayer->append(_sourceFor(track));
     announce();
