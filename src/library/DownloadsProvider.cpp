@@ -4,6 +4,7 @@
 #include "DownloadFolder.h"
 #include "FileFetch.h"
 #include "KeyValueStore.h"
+#include "Lyrics.h"
 #include "NextEmission.h"
 #include "PlayerProvider.h"
 
@@ -15,7 +16,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
@@ -315,8 +315,11 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
             std::optional<QJsonObject> answer = co_await asking;
             if (!self)
                 co_return;
-            if (answer && answer->value("found"_L1) == QJsonValue(true))
-                lyrics = std::move(answer);
+            if (answer) {
+                const std::optional<Lyrics> read = Lyrics::fromJson(*answer);
+                if (read && read->found)
+                    lyrics = std::move(answer);
+            }
         }
 
         QSaveFile meta(folder + u'/' + QLatin1String(DownloadFolder::metaFile));
