@@ -21,6 +21,12 @@ OrderedJsonObject& OrderedJsonObject::insert(const QString& key, const QList<Ord
     return *this;
 }
 
+OrderedJsonObject& OrderedJsonObject::insertEncoded(const QString& key, QByteArray json)
+{
+    _members.append({key, std::move(json)});
+    return *this;
+}
+
 QByteArray OrderedJsonObject::toJson() const
 {
     QByteArray out = "{";

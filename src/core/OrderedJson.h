@@ -16,6 +16,8 @@ public:
     OrderedJsonObject& insert(const QString& key, const OrderedJsonObject& value);
     // An array whose elements are ordered objects.
     OrderedJsonObject& insert(const QString& key, const QList<OrderedJsonObject>& elements);
+    // A value already written as compact JSON text (by encode()), taken as it is.
+    OrderedJsonObject& insertEncoded(const QString& key, QByteArray json);
 
     // Compact UTF-8 JSON text.
     QByteArray toJson() const;

@@ -4,9 +4,9 @@
 #include "DownloadFolder.h"
 #include "FileFetch.h"
 #include "KeyValueStore.h"
+#include "Lyrics.h"
 #include "NextEmission.h"
 #include "PlayerProvider.h"
-#include "UriEncoding.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,7 +16,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
@@ -30,14 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString failedNotice = u"Не удалось скачать «%1»"_s;
-
-// The address the audio streams from: a service path on the base, anything else through the proxy.
-QString streamUrl(const QString& base, const Track& track)
-{
-    if (track.url().startsWith(u'/'))
-        return base + track.url();
-    return base + u"/api/proxy?url="_s + uri::component(track.url());
-}
 
 // One form parameter: a space as "+", everything but letters, digits and - . _ ~ percent-encoded.
 QString formValue(const QString& text)
@@ -301,7 +292,7 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
                 self->_setProgress(id, fraction);
         };
         QCoro::Task<std::optional<QString>> audio = FileFetch::toFile(
-            QUrl(streamUrl(base, track)), folder + u'/' + QLatin1String(DownloadFolder::audioFile),
+            QUrl(_player->streamUrl(track)), folder + u'/' + QLatin1String(DownloadFolder::audioFile),
             onProgress, _options.stallTimeout);
         failure = co_await audio;
         if (!self)
@@ -324,8 +315,11 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
             std::optional<QJsonObject> answer = co_await asking;
             if (!self)
                 co_return;
-            if (answer && answer->value("found"_L1) == QJsonValue(true))
-                lyrics = std::move(answer);
+            if (answer) {
+                const std::optional<Lyrics> read = Lyrics::fromJson(*answer);
+                if (read && read->found)
+                    lyrics = std::move(answer);
+            }
         }
 
         QSaveFile meta(folder + u'/' + QLatin1String(DownloadFolder::metaFile));

@@ -19,18 +19,17 @@ FavoritesModel::FavoritesModel(PlayerProvider* player, ApiService* api, Download
 {
     if (!_player)
         return;
-    connect(_player, &PlayerProvider::changed, this, &FavoritesModel::_checkUser);
+    connect(_player, &PlayerProvider::isLoggedInChanged, this, &FavoritesModel::_checkUser);
+    connect(_player, &PlayerProvider::usernameChanged, this, &FavoritesModel::_checkUser);
     _checkUser();
 }
 
 void FavoritesModel::_checkUser()
 {
-    const bool loggedIn = _player->isLoggedIn();
-    if (_wasLoggedIn && !loggedIn)
+    if (!_player->isLoggedIn()) {
         _syncedUser.reset();
-    _wasLoggedIn = loggedIn;
-    if (!loggedIn)
         return;
+    }
     const QString user = _player->username().value_or(QString());
     if (_syncedUser == user)
         return;

@@ -53,6 +53,5 @@ private:
     QPointer<ApiService> _api;
     QPointer<DownloadsProvider> _downloads;
     bool _loading = false;
-    bool _wasLoggedIn = false;
     std::optional<QString> _syncedUser; // the user name of the last sync by itself
 };

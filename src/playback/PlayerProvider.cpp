@@ -11,6 +11,10 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcorofuture.h>
+#include <qcorosignal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,14 +64,19 @@ QString PlayerProvider::coverUrl(const Track& track) const
         return baseUrl() + cover;
     if (cover.startsWith("data:"_L1) || cover.startsWith("http"_L1))
         return cover;
-    return baseUrl() + "/api/proxy?url="_L1 + uri::component(cover);
+    return _proxied(cover);
 }
 
-QString PlayerProvider::_streamUrl(const Track& track) const
+QString PlayerProvider::streamUrl(const Track& track) const
 {
     if (track.url().startsWith(u'/'))
         return baseUrl() + track.url();
-    return baseUrl() + "/api/proxy?url="_L1 + uri::component(track.url());
+    return _proxied(track.url());
+}
+
+QString PlayerProvider::_proxied(const QString& address) const
+{
+    return baseUrl() + "/api/proxy?url="_L1 + uri::component(address);
 }
 
 AudioSource PlayerProvider::_sourceFor(const Track& track) const
@@ -94,7 +103,7 @@ AudioSource PlayerProvider::_sourceFor(const Track& track) const
         source.location = track.url().mid(devicePrefix.size());
     } else {
         source.kind = AudioSource::Kind::Stream;
-        source.location = _streamUrl(track);
+        source.location = streamUrl(track);
     }
     return source;
 }
@@ -209,9 +218,8 @@ void PlayerProvider::jumpToQueueIndex(int index)
 
 void PlayerProvider::addToQueue(const Track& track)
 {
-    QList<Track> extended = _queue;
-    extended.append(track);
-    setQueue(std::move(extended));
+    _queue.append(track);
+    ++_queueRevision;
     if (_audioPlayer->sourceCount() > 0)
         _audioPlayer->append(_sourceFor(track));
     announce();
@@ -556,26 +564,31 @@ void PlayerProvider::_saveState()
     _saveTimer.start();
 }
 
+const QByteArray& PlayerProvider::encoded(EncodedTracks& cache, quint64 revision, const QList<Track>& tracks)
+{
+    if (cache.revision != revision) {
+        QList<OrderedJsonObject> elements;
+        elements.reserve(tracks.size());
+        for (const Track& track : tracks)
+            elements.append(track.toJson());
+        cache.json = OrderedJsonObject::encode(elements);
+        cache.revision = revision;
+    }
+    return cache.json;
+}
+
 void PlayerProvider::_saveStateNow()
 {
     if (!_stateRestored) {
         _saveAfterRestore = true;
         return;
     }
-    QList<OrderedJsonObject> queue;
-    queue.reserve(_queue.size());
-    for (const Track& track : std::as_const(_queue))
-        queue.append(track.toJson());
-    QList<OrderedJsonObject> favorites;
-    favorites.reserve(_favorites.tracks().size());
-    for (const Track& track : _favorites.tracks())
-        favorites.append(track.toJson());
     const auto textOrNull = [](const std::optional<QString>& text) {
         return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
     };
 
     OrderedJsonObject record;
-    record.insert(u"queue"_s, queue);
+    record.insertEncoded(u"queue"_s, encoded(_savedQueue, _queueRevision, _queue));
     record.insert(u"idx"_s, _currentIndex);
     if (_current.isValid())
         record.insert(u"current"_s, _current.toJson());
@@ -586,10 +599,18 @@ void PlayerProvider::_saveStateNow()
     record.insert(u"shuffle"_s, _shuffle);
     record.insert(u"repeat"_s, int(_repeatMode));
     record.insert(u"serverBase"_s, textOrNull(_serverBase));
-    record.insert(u"favorites"_s, favorites);
+    record.insertEncoded(u"favorites"_s, encoded(_savedFavorites, _favoritesRevision, _favorites.tracks()));
     record.insert(u"isLoggedIn"_s, _isLoggedIn);
     record.insert(u"username"_s, textOrNull(_username));
     _store->setString(QString::fromLatin1(stateKey), QString::fromUtf8(record.toJson()));
+}
+
+QCoro::Task<> PlayerProvider::restored()
+{
+    if (!_stateRestored) {
+        auto ending = qCoro(this, &PlayerProvider::stateRestored);
+        co_await ending;
+    }
 }
 
 QCoro::Task<> PlayerProvider::_loadState()
@@ -600,7 +621,9 @@ QCoro::Task<> PlayerProvider::_loadState()
         co_return;
     // Whatever the outcome, sign-in changes made meanwhile win over the stored state, and the saves
     // that waited are written.
-    const auto finishRestore = qScopeGuard([this] {
+    const auto finishRestore = qScopeGuard([this, &self] {
+        if (!self)
+            return;
         _stateRestored = true;
         const auto replay = std::exchange(_replayAfterRestore, {});
         for (const auto& change : replay)
@@ -609,6 +632,7 @@ QCoro::Task<> PlayerProvider::_loadState()
             announce();
         if (std::exchange(_saveAfterRestore, false))
             _saveStateNow();
+        emit stateRestored();
     });
     if (!open) {
         qCWarning(lcPlayer) << "Load state error: the store is not available";
@@ -627,13 +651,13 @@ QCoro::Task<> PlayerProvider::_loadState()
     if (!text)
         co_return;
 
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &parseError);
-    if (!document.isObject()) {
-        qCWarning(lcPlayer) << "Load state error: not a JSON object" << parseError.errorString();
+    QFuture<SavedState> reading = QtConcurrent::run(&PlayerProvider::readSavedState, std::move(*text));
+    SavedState saved = co_await reading;
+    if (!self)
         co_return;
-    }
-    if (const auto error = restore(document.object())) {
+    const std::optional<QString> error = saved.error;
+    restore(std::move(saved));
+    if (error) {
         qCWarning(lcPlayer) << "Load state error:" << *error;
         co_return;
     }
@@ -662,76 +686,111 @@ bool isAbsent(const QJsonValue& value)
 }
 } // namespace
 
-std::optional<QString> PlayerProvider::restore(const QJsonObject& saved)
+PlayerProvider::SavedState PlayerProvider::readSavedState(const QString& text)
 {
-    const auto wrongType = [](const char* member) {
-        return u"\"%1\" has the wrong type"_s.arg(QLatin1StringView(member));
+    SavedState state;
+    const auto stop = [&state](QString error) {
+        state.error = std::move(error);
+        return state;
     };
+    const auto wrongType = [&stop](const char* member) {
+        return stop(u"\"%1\" has the wrong type"_s.arg(QLatin1StringView(member)));
+    };
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (!document.isObject())
+        return stop(u"not a JSON object: "_s + parseError.errorString());
+    const QJsonObject saved = document.object();
 
     const auto serverBase = json::text(saved, "serverBase"_L1);
     if (!serverBase)
         return wrongType("serverBase");
-    _serverBase = *serverBase;
+    state.serverBase = *serverBase;
 
     const auto volume = json::number(saved, "volume"_L1);
     if (!volume)
         return wrongType("volume");
-    _volume = volume->value_or(0.8);
+    state.volume = volume->value_or(0.8);
 
     const auto muted = json::boolean(saved, "muted"_L1);
     if (!muted)
         return wrongType("muted");
-    _muted = muted->value_or(false);
+    state.muted = muted->value_or(false);
 
     const auto shuffle = json::boolean(saved, "shuffle"_L1);
     if (!shuffle)
         return wrongType("shuffle");
-    _shuffle = shuffle->value_or(false);
+    state.shuffle = shuffle->value_or(false);
 
     const auto repeat = json::integer(saved, "repeat"_L1);
     if (!repeat || (*repeat && (**repeat < 0 || **repeat > 2)))
-        return u"\"repeat\" is not 0, 1 or 2"_s;
-    _repeatMode = RepeatMode(repeat->value_or(0));
+        return stop(u"\"repeat\" is not 0, 1 or 2"_s);
+    state.repeatMode = RepeatMode(repeat->value_or(0));
 
     const auto isLoggedIn = json::boolean(saved, "isLoggedIn"_L1);
     if (!isLoggedIn)
         return wrongType("isLoggedIn");
-    _isLoggedIn = isLoggedIn->value_or(false);
+    state.isLoggedIn = isLoggedIn->value_or(false);
 
     const auto username = json::text(saved, "username"_L1);
     if (!username)
         return wrongType("username");
-    _username = *username;
+    state.username = *username;
 
     if (const QJsonValue queue = saved.value("queue"_L1); !isAbsent(queue)) {
-        auto tracks = readTracks(queue);
-        if (!tracks)
-            return u"\"queue\" is not a list of tracks"_s;
-        setQueue(std::move(*tracks));
+        state.queue = readTracks(queue);
+        if (!state.queue)
+            return stop(u"\"queue\" is not a list of tracks"_s);
     }
 
     const auto index = json::integer(saved, "idx"_L1);
     if (!index ||
         (*index && (**index < std::numeric_limits<int>::min() || **index > std::numeric_limits<int>::max())))
         return wrongType("idx");
-    _currentIndex = int(index->value_or(-1));
+    state.currentIndex = int(index->value_or(-1));
 
     if (const QJsonValue current = saved.value("current"_L1); !isAbsent(current)) {
-        const auto track = current.isObject() ? Track::fromJson(current.toObject()) : std::nullopt;
-        if (!track)
-            return u"\"current\" is not a track"_s;
-        _current = *track;
+        state.current = current.isObject() ? Track::fromJson(current.toObject()) : std::nullopt;
+        if (!state.current)
+            return stop(u"\"current\" is not a track"_s);
     }
 
     if (const QJsonValue favorites = saved.value("favorites"_L1); !isAbsent(favorites)) {
-        const auto tracks = readTracks(favorites);
-        if (!tracks)
-            return u"\"favorites\" is not a list of tracks"_s;
-        for (const Track& track : *tracks) {
+        state.favorites = readTracks(favorites);
+        if (!state.favorites)
+            return stop(u"\"favorites\" is not a list of tracks"_s);
+    }
+    return state;
+}
+
+void PlayerProvider::restore(SavedState saved)
+{
+    if (saved.serverBase)
+        _serverBase = std::move(*saved.serverBase);
+    if (saved.volume)
+        _volume = *saved.volume;
+    if (saved.muted)
+        _muted = *saved.muted;
+    if (saved.shuffle)
+        _shuffle = *saved.shuffle;
+    if (saved.repeatMode)
+        _repeatMode = *saved.repeatMode;
+    if (saved.isLoggedIn)
+        _isLoggedIn = *saved.isLoggedIn;
+    if (saved.username)
+        _username = std::move(*saved.username);
+    if (saved.queue)
+        setQueue(std::move(*saved.queue));
+    if (saved.currentIndex)
+        _currentIndex = *saved.currentIndex;
+    if (saved.current)
+        _current = std::move(*saved.current);
+    if (saved.favorites) {
+        for (const Track& track : std::as_const(*saved.favorites)) {
             if (!track.id().isEmpty())
                 _favorites.insert(track);
         }
         ++_favoritesRevision;
     }
-    return std::nullopt;
 }

@@ -19,7 +19,6 @@
 #include <optional>
 
 class KeyValueStore;
-class QJsonObject;
 
 // The one playback engine and the listener's player state: queue and current track, transport,
 // volume, shuffle and repeat, likes, the signed-in flag, the sleep timer and the guest limit.
@@ -90,6 +89,8 @@ public:
     Q_INVOKABLE QString baseUrl() const;
     // Empty when the track has no cover.
     Q_INVOKABLE QString coverUrl(const Track& track) const;
+    // Where the track's audio streams from: a service path on the base, anything else through the proxy.
+    QString streamUrl(const Track& track) const;
     Q_INVOKABLE bool isFavorite(const QString& id) const { return !id.isEmpty() && _favorites.contains(id); }
     // The ids of the likes.
     QSet<QString> favorites() const;
@@ -139,6 +140,9 @@ public:
     // Writes a pending debounced save now; the root calls it when the program quits.
     void flushPendingSave();
 
+    // Ends once the saved state has been read and applied (or found missing or unreadable).
+    QCoro::Task<> restored();
+
 signals:
     // After every change of the player's state.
     void changed();
@@ -162,6 +166,8 @@ signals:
     void favoriteToggled();
     // The sleep timer has run out and the music is stopped: the program closes.
     void sleepTimerEnded();
+    // The end of the start-up restore, whatever its outcome.
+    void stateRestored();
 
 private:
     // What the last announcement told, so that each fine signal goes out only when its value moved.
@@ -195,7 +201,8 @@ private:
 
     QCoro::Task<> _loadTrack(Track track);
     AudioSource _sourceFor(const Track& track) const;
-    QString _streamUrl(const Track& track) const;
+    // The base's proxy address for an outside address.
+    QString _proxied(const QString& address) const;
     void _applyLoopMode();
     void _onEnded();
 
@@ -206,9 +213,36 @@ private:
     void onPlaybackError(const QString& message);
     void onSleepTimer();
 
+    // The saved record's members, read in the record's order until the first bad one (named in
+    // `error`); each is set once read. A member absent from the record stays unset.
+    struct SavedState
+    {
+        std::optional<std::optional<QString>> serverBase;
+        std::optional<double> volume;
+        std::optional<bool> muted;
+        std::optional<bool> shuffle;
+        std::optional<RepeatMode> repeatMode;
+        std::optional<bool> isLoggedIn;
+        std::optional<std::optional<QString>> username;
+        std::optional<QList<Track>> queue;
+        std::optional<int> currentIndex;
+        std::optional<Track> current;
+        std::optional<QList<Track>> favorites;
+        std::optional<QString> error;
+    };
+
+    // A track list as saved JSON text, kept until the list's revision moves.
+    struct EncodedTracks
+    {
+        std::optional<quint64> revision;
+        QByteArray json;
+    };
+    static const QByteArray& encoded(EncodedTracks& cache, quint64 revision, const QList<Track>& tracks);
+
     QCoro::Task<> _loadState();
-    // Empty on success, else what stopped the restore; members before it stay restored.
-    std::optional<QString> restore(const QJsonObject& saved);
+    // Touches no member, so it runs off the UI thread.
+    static SavedState readSavedState(const QString& text);
+    void restore(SavedState saved);
     void _saveState();
     void _saveStateNow();
 
@@ -247,6 +281,8 @@ private:
     bool _saveAfterRestore = false;
     // setLoggedIn and clearUserState calls made before the restore ended, applied again after it.
     QList<std::function<void()>> _replayAfterRestore;
+    EncodedTracks _savedQueue;
+    EncodedTracks _savedFavorites;
 
     Announced _announced;
 };

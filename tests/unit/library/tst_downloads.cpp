@@ -95,10 +95,7 @@ class TestDownloads : public LibraryTestCase
     }
 
 private slots:
-    void init()
-    {
-        setUp();
-    }
+    void init() { setUp(); }
     void cleanup() { tearDown(); }
 
     void downloadKeepsAudioCoverLyricsAndMeta()
@@ -240,6 +237,9 @@ private slots:
         QTest::newRow("lyrics not JSON") << bytes("JPEG") << bytes("<html>", 502) << true << false;
         QTest::newRow("lyrics found not true")
             << bytes("JPEG") << HttpFixture::Answer::json(R"({"found":1})") << true << false;
+        QTest::newRow("lyrics found with unreadable lines")
+            << bytes("JPEG") << HttpFixture::Answer::json(R"({"found":true,"lines":[{"text":3}]})") << true
+            << false;
     }
     void coverAndLyricsNeverFailADownload()
     {

@@ -61,7 +61,7 @@ public:
         player->setOnPlayerError([this](const QString& notice) { notices.append(notice); });
         player->setOnGuestLimit([this] { ++guestLimits; });
         if (waitForRestore)
-            QCoro::waitFor(store->ready());
+            QCoro::waitFor(player->restored());
     }
 
     // The saved record as the store holds it now.
@@ -241,6 +241,37 @@ private slots:
         QCOMPARE(saved.value("username"_L1).toString(), u"ann"_s);
     }
 
+    // Each save writes the lists as they are now, after every kind of change to them.
+    void eachSaveWritesTheListsAsTheyAreNow()
+    {
+        Rig rig(_storePath);
+        const auto savedIds = [&rig](const char* member) {
+            rig.player->flushPendingSave();
+            QStringList ids;
+            for (const QJsonValue& entry : rig.saved().value(QLatin1StringView(member)).toArray())
+                ids.append(entry.toObject().value("id"_L1).toString());
+            return ids;
+        };
+        rig.player->playList(tracks(2), 0);
+        rig.player->toggleShuffle();
+        QCOMPARE(savedIds("queue"), QStringList({u"0"_s, u"1"_s}));
+        rig.player->addToQueue(track(u"x"_s));
+        rig.player->toggleShuffle();
+        QCOMPARE(savedIds("queue"), QStringList({u"0"_s, u"1"_s, u"x"_s}));
+
+        rig.player->toggleFavorite(u"1"_s);
+        QCOMPARE(savedIds("favorites"), QStringList({u"1"_s}));
+        rig.player->revertFavorite(u"1"_s, false, track(u"1"_s));
+        QCOMPARE(savedIds("favorites"), QStringList());
+        rig.player->syncFavorites({track(u"s"_s)});
+        rig.player->toggleShuffle();
+        QCOMPARE(savedIds("favorites"), QStringList({u"s"_s}));
+
+        rig.player->clearUserState();
+        QCOMPARE(savedIds("queue"), QStringList());
+        QCOMPARE(savedIds("favorites"), QStringList());
+    }
+
     void signOutStoresAnEmptyUserState()
     {
         Rig rig(_storePath);
@@ -266,7 +297,7 @@ private slots:
         Rig rig(_storePath, false);
         QVERIFY(!rig.store->isReady());
         rig.player->setLoggedIn(true, u"ann"_s); // the session check can answer this early
-        QCoro::waitFor(rig.store->ready());
+        QCoro::waitFor(rig.player->restored());
 
         QVERIFY(rig.player->isLoggedIn());
         QCOMPARE(rig.player->username(), std::optional<QString>(u"ann"_s));
@@ -283,7 +314,7 @@ private slots:
         Rig rig(_storePath, false);
         rig.player->clearUserState();
         rig.player->setLoggedIn(true, u"bob"_s);
-        QCoro::waitFor(rig.store->ready());
+        QCoro::waitFor(rig.player->restored());
 
         QVERIFY(rig.player->queue().isEmpty());
         QVERIFY(rig.player->favoriteTracks().isEmpty());
