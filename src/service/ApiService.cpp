@@ -138,10 +138,15 @@ QCoro::Task<> ApiService::_loadCookie()
 
 QCoro::Task<> ApiService::ready()
 {
+    QPointer<ApiService> self(this);
     if (!_ready) {
         auto loaded = qCoro(this, &ApiService::cookieLoaded);
         co_await loaded;
+        if (!self)
+            co_return;
     }
+    QCoro::Task<> restoring = _player->restored();
+    co_await restoring;
 }
 
 QCoro::Task<QJsonObject> ApiService::_send(Request request)

@@ -61,7 +61,8 @@ public:
     Q_INVOKABLE QString baseUrl() const { return _baseUrlOf(); }
     // Whether a session cookie is held (not whether the service still accepts it).
     bool hasSession() const { return _cookie.has_value(); }
-    // Completes when the stored cookie has been read (or could not be).
+    // Completes when the stored cookie has been read (or could not be) and the player has restored
+    // the saved service address and sign-in state that requests and the session check rely on.
     QCoro::Task<> ready();
     // Completes when the cookie's background writes are done.
     QCoro::Task<> cookieSettled() { return _cookies->settled(); }
