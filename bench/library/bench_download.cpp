@@ -4,13 +4,13 @@
 //
 // Usage: bench_download [megabytes]
 
-#include "ApiService.h"
+#include "service/ApiService.h"
 #include "DevServiceProcess.h"
-#include "DownloadsProvider.h"
+#include "library/DownloadsProvider.h"
 #include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
-#include "KeyValueStore.h"
-#include "PlayerProvider.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

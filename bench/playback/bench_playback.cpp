@@ -3,9 +3,9 @@
 // of item boundaries in a gapless list; and the time from playList to the first position report
 // of a loopback stream. It prints; it never fails on a figure.
 
-#include "KeyValueStore.h"
-#include "MpvAudioPlayer.h"
-#include "PlayerProvider.h"
+#include "core/KeyValueStore.h"
+#include "playback/MpvAudioPlayer.h"
+#include "playback/PlayerProvider.h"
 #include "WavFile.h"
 #include "WavHttpServer.h"
 

@@ -4,13 +4,13 @@
 //
 // Usage: xvfb-run -a -s "-screen 0 1280x800x24" build/bench/ui/bench_scroll [rows] [scroll ms]
 
-#include "ApiService.h"
+#include "service/ApiService.h"
 #include "DevServiceProcess.h"
 #include "FakeCredentialStore.h"
-#include "PlayerProvider.h"
-#include "QmlPlugins.h"
+#include "playback/PlayerProvider.h"
+#include "app/QmlPlugins.h"
 #include "ServiceClient.h"
-#include "SonviraApp.h"
+#include "app/SonviraApp.h"
 
 #include <QElapsedTimer>
 #include <QFile>

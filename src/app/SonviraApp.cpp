@@ -1,16 +1,16 @@
-#include "SonviraApp.h"
+#include "app/SonviraApp.h"
 
-#include "ApiService.h"
-#include "DeepLink.h"
-#include "DownloadsProvider.h"
-#include "ImageCacheFactory.h"
-#include "KeyValueStore.h"
-#include "NextEmission.h"
-#include "MpvAudioPlayer.h"
-#include "PlayerProvider.h"
-#include "ServiceConfig.h"
-#include "SystemCredentialStore.h"
-#include "ThemeProvider.h"
+#include "service/ApiService.h"
+#include "platform/DeepLink.h"
+#include "library/DownloadsProvider.h"
+#include "ui/ImageCacheFactory.h"
+#include "core/KeyValueStore.h"
+#include "core/NextEmission.h"
+#include "playback/MpvAudioPlayer.h"
+#include "playback/PlayerProvider.h"
+#include "core/ServiceConfig.h"
+#include "service/SystemCredentialStore.h"
+#include "appearance/ThemeProvider.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

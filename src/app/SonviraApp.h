@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CredentialStore.h"
-#include "QmlRootInstance.h"
-#include "ThemeProvider.h"
+#include "service/CredentialStore.h"
+#include "core/QmlRootInstance.h"
+#include "appearance/ThemeProvider.h"
 
 #include <QObject>
 #include <QPointer>

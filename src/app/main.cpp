@@ -1,9 +1,9 @@
-#include "DeepLink.h"
-#include "KeyValueStore.h"
-#include "QmlPlugins.h"
-#include "SingleInstance.h"
-#include "SonviraApp.h"
-#include "UrlSchemeRegistration.h"
+#include "platform/DeepLink.h"
+#include "core/KeyValueStore.h"
+#include "app/QmlPlugins.h"
+#include "platform/SingleInstance.h"
+#include "app/SonviraApp.h"
+#include "platform/UrlSchemeRegistration.h"
 
 #include <QFont>
 #include <QGuiApplication>

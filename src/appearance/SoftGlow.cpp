@@ -1,4 +1,4 @@
-#include "SoftGlow.h"
+#include "appearance/SoftGlow.h"
 
 #include <QPainter>
 

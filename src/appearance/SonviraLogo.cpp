@@ -1,4 +1,4 @@
-#include "SonviraLogo.h"
+#include "appearance/SonviraLogo.h"
 
 #include <QPainter>
 

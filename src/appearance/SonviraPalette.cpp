@@ -1,4 +1,4 @@
-#include "SonviraPalette.h"
+#include "appearance/SonviraPalette.h"
 
 using namespace Qt::StringLiterals;
 

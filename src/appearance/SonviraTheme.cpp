@@ -1,4 +1,4 @@
-#include "SonviraTheme.h"
+#include "appearance/SonviraTheme.h"
 
 QColor withAlpha(QColor c, qreal alpha)
 {

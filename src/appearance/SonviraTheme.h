@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SonviraPalette.h"
+#include "appearance/SonviraPalette.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "ThemeProvider.h"
+#include "appearance/ThemeProvider.h"
 
-#include "KeyValueStore.h"
+#include "core/KeyValueStore.h"
 
 #include <QtMath>
 

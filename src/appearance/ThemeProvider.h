@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QmlRootInstance.h"
-#include "SonviraPalette.h"
-#include "SonviraTheme.h"
+#include "core/QmlRootInstance.h"
+#include "appearance/SonviraPalette.h"
+#include "appearance/SonviraTheme.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogEntry.h"
+#include "core/LogEntry.h"
 
 #include <QList>
 

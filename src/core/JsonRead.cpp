@@ -1,4 +1,4 @@
-#include "JsonRead.h"
+#include "core/JsonRead.h"
 
 #include <QJsonDocument>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "KeyValueStore.h"
+#include "core/KeyValueStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
-#include "NextEmission.h"
+#include "core/NextEmission.h"
 
 #include <qcorosignal.h>
 

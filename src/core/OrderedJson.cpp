@@ -1,4 +1,4 @@
-#include "OrderedJson.h"
+#include "core/OrderedJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "ServiceConfig.h"
+#include "core/ServiceConfig.h"
 
 namespace ServiceConfig {
 

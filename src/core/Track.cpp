@@ -1,7 +1,7 @@
-#include "Track.h"
+#include "core/Track.h"
 
-#include "Format.h"
-#include "JsonRead.h"
+#include "core/Format.h"
+#include "core/JsonRead.h"
 
 #include <QJsonValue>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrderedJson.h"
+#include "core/OrderedJson.h"
 
 #include <QJsonObject>
 #include <QObject>

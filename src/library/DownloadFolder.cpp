@@ -1,6 +1,6 @@
-#include "DownloadFolder.h"
+#include "library/DownloadFolder.h"
 
-#include "OrderedJson.h"
+#include "core/OrderedJson.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DownloadedTrack.h"
+#include "library/DownloadedTrack.h"
 
 #include <QByteArray>
 #include <QDateTime>

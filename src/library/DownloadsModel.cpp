@@ -1,7 +1,7 @@
-#include "DownloadsModel.h"
+#include "library/DownloadsModel.h"
 
-#include "DownloadsProvider.h"
-#include "QmlRootInstance.h"
+#include "library/DownloadsProvider.h"
+#include "core/QmlRootInstance.h"
 
 DownloadsModel::DownloadsModel(QObject* parent)
     : DownloadsModel(QmlRootInstance<DownloadsProvider>::instance, parent)

@@ -1,12 +1,12 @@
-#include "DownloadsProvider.h"
+#include "library/DownloadsProvider.h"
 
-#include "ApiService.h"
-#include "DownloadFolder.h"
-#include "FileFetch.h"
-#include "KeyValueStore.h"
-#include "Lyrics.h"
-#include "NextEmission.h"
-#include "PlayerProvider.h"
+#include "service/ApiService.h"
+#include "library/DownloadFolder.h"
+#include "library/FileFetch.h"
+#include "core/KeyValueStore.h"
+#include "playback/Lyrics.h"
+#include "core/NextEmission.h"
+#include "playback/PlayerProvider.h"
 
 #include <QDateTime>
 #include <QDir>

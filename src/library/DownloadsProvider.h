@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ApiService.h"
-#include "DownloadTask.h"
-#include "DownloadedTrack.h"
-#include "PendingLikes.h"
-#include "QmlRootInstance.h"
-#include "Track.h"
+#include "service/ApiService.h"
+#include "library/DownloadTask.h"
+#include "library/DownloadedTrack.h"
+#include "library/PendingLikes.h"
+#include "core/QmlRootInstance.h"
+#include "core/Track.h"
 
 #include <QHash>
 #include <QJsonObject>

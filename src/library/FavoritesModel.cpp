@@ -1,9 +1,9 @@
-#include "FavoritesModel.h"
+#include "library/FavoritesModel.h"
 
-#include "ApiService.h"
-#include "DownloadsProvider.h"
-#include "PlayerProvider.h"
-#include "QmlRootInstance.h"
+#include "service/ApiService.h"
+#include "library/DownloadsProvider.h"
+#include "playback/PlayerProvider.h"
+#include "core/QmlRootInstance.h"
 
 #include <QTimer>
 

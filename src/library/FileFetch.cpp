@@ -1,4 +1,4 @@
-#include "FileFetch.h"
+#include "library/FileFetch.h"
 
 #include <QFile>
 #include <QMetaEnum>

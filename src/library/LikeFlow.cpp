@@ -1,9 +1,9 @@
-#include "LikeFlow.h"
+#include "library/LikeFlow.h"
 
-#include "ApiService.h"
-#include "DownloadsProvider.h"
-#include "PlayerProvider.h"
-#include "QmlRootInstance.h"
+#include "service/ApiService.h"
+#include "library/DownloadsProvider.h"
+#include "playback/PlayerProvider.h"
+#include "core/QmlRootInstance.h"
 
 QCoro::Task<LikeFlow::Outcome> LikeFlow::run(Services services, Track track, Control control,
                                              QPointer<QObject> view)

@@ -1,6 +1,6 @@
-#include "PendingLikes.h"
+#include "library/PendingLikes.h"
 
-#include "OrderedJson.h"
+#include "core/OrderedJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

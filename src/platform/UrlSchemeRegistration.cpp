@@ -1,4 +1,4 @@
-#include "UrlSchemeRegistration.h"
+#include "platform/UrlSchemeRegistration.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioSource.h"
+#include "playback/AudioSource.h"
 
 #include <QList>
 #include <QObject>

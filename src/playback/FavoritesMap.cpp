@@ -1,4 +1,4 @@
-#include "FavoritesMap.h"
+#include "playback/FavoritesMap.h"
 
 void FavoritesMap::insert(const Track& track)
 {

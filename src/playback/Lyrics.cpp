@@ -1,6 +1,6 @@
-#include "Lyrics.h"
+#include "playback/Lyrics.h"
 
-#include "JsonRead.h"
+#include "core/JsonRead.h"
 
 #include <QJsonArray>
 

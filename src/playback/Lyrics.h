@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LyricLine.h"
+#include "playback/LyricLine.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "MpvAudioPlayer.h"
+#include "playback/MpvAudioPlayer.h"
 
-#include "MpvNode.h"
-#include "PlaybackLog.h"
+#include "playback/MpvNode.h"
+#include "playback/PlaybackLog.h"
 
 #include <QFileInfo>
 #include <QPointer>

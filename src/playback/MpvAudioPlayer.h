@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioPlayer.h"
-#include "PlayOrder.h"
+#include "playback/AudioPlayer.h"
+#include "playback/PlayOrder.h"
 
 #include <QHash>
 #include <QPromise>

@@ -1,4 +1,4 @@
-#include "MpvNode.h"
+#include "playback/MpvNode.h"
 
 #include <QVariantList>
 #include <QVariantMap>

@@ -1,4 +1,4 @@
-#include "PlayOrder.h"
+#include "playback/PlayOrder.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioPlayer.h"
+#include "playback/AudioPlayer.h"
 
 #include <QList>
 #include <QRandomGenerator>

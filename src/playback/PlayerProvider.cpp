@@ -1,9 +1,9 @@
-#include "PlayerProvider.h"
+#include "playback/PlayerProvider.h"
 
-#include "JsonRead.h"
-#include "KeyValueStore.h"
-#include "PlaybackLog.h"
-#include "UriEncoding.h"
+#include "core/JsonRead.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlaybackLog.h"
+#include "core/UriEncoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AudioPlayer.h"
-#include "FavoritesMap.h"
-#include "PlayerPositionNotifier.h"
-#include "QmlRootInstance.h"
-#include "Track.h"
+#include "playback/AudioPlayer.h"
+#include "playback/FavoritesMap.h"
+#include "playback/PlayerPositionNotifier.h"
+#include "core/QmlRootInstance.h"
+#include "core/Track.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "ApiService.h"
+#include "service/ApiService.h"
 
-#include "CredentialStore.h"
-#include "JsonRead.h"
-#include "OrderedJson.h"
-#include "PlayerProvider.h"
-#include "ServiceAnswer.h"
-#include "ServiceError.h"
-#include "UriEncoding.h"
+#include "service/CredentialStore.h"
+#include "core/JsonRead.h"
+#include "core/OrderedJson.h"
+#include "playback/PlayerProvider.h"
+#include "service/ServiceAnswer.h"
+#include "service/ServiceError.h"
+#include "core/UriEncoding.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QmlRootInstance.h"
-#include "SessionCookieStore.h"
-#include "Track.h"
+#include "core/QmlRootInstance.h"
+#include "service/SessionCookieStore.h"
+#include "core/Track.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "ServiceAnswer.h"
+#include "service/ServiceAnswer.h"
 
-#include "JsonRead.h"
-#include "ServiceError.h"
+#include "core/JsonRead.h"
+#include "service/ServiceError.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,4 +1,4 @@
-#include "ServiceError.h"
+#include "service/ServiceError.h"
 
 ServiceError::ServiceError(Kind kind, const QString& message)
     : std::runtime_error(message.toStdString()), _kind(kind)

@@ -1,9 +1,9 @@
-#include "SessionCookieStore.h"
+#include "service/SessionCookieStore.h"
 
-#include "NextEmission.h"
+#include "core/NextEmission.h"
 
-#include "CredentialStore.h"
-#include "KeyValueStore.h"
+#include "service/CredentialStore.h"
+#include "core/KeyValueStore.h"
 
 #include <QPointer>
 

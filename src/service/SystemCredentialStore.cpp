@@ -1,4 +1,4 @@
-#include "SystemCredentialStore.h"
+#include "service/SystemCredentialStore.h"
 
 #include <QLoggingCategory>
 

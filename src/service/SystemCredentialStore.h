@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CredentialStore.h"
+#include "service/CredentialStore.h"
 
 // The system's credential store through QtKeychain: Secret Service on Linux, Credential Manager on
 // Windows, Keychain on macOS. Never falls back to a plain-text file of its own: where no store is

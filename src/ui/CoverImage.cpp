@@ -1,4 +1,4 @@
-#include "CoverImage.h"
+#include "ui/CoverImage.h"
 
 #include <QBuffer>
 #include <QCache>

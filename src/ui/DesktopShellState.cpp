@@ -1,8 +1,8 @@
-#include "DesktopShellState.h"
+#include "ui/DesktopShellState.h"
 
-#include "KeyValueStore.h"
-#include "PlayerProvider.h"
-#include "QmlRootInstance.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
+#include "core/QmlRootInstance.h"
 
 #include <QLoggingCategory>
 

@@ -1,4 +1,4 @@
-#include "HomeModel.h"
+#include "ui/HomeModel.h"
 
 #include <QRandomGenerator>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApiService.h"
-#include "PlayerProvider.h"
-#include "Track.h"
+#include "service/ApiService.h"
+#include "playback/PlayerProvider.h"
+#include "core/Track.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ImageCacheFactory.h"
+#include "ui/ImageCacheFactory.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>

@@ -1,7 +1,7 @@
-#include "OnboardingModel.h"
+#include "ui/OnboardingModel.h"
 
-#include "ServiceAnswer.h"
-#include "ServiceError.h"
+#include "service/ServiceAnswer.h"
+#include "service/ServiceError.h"
 
 #include <QRegularExpression>
 #include <QTimer>

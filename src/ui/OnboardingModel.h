@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApiService.h"
+#include "service/ApiService.h"
 
 #include <QJsonObject>
 #include <QObject>

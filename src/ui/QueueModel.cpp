@@ -1,6 +1,6 @@
-#include "QueueModel.h"
+#include "ui/QueueModel.h"
 
-#include "PlayerProvider.h"
+#include "playback/PlayerProvider.h"
 
 QueueModel::QueueModel(QObject* parent) : QAbstractListModel(parent) {}
 

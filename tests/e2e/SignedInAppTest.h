@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ApiService.h"
+#include "service/ApiService.h"
 #include "DevServiceProcess.h"
 #include "FakeCredentialStore.h"
 #include "SceneSearch.h"
 #include "ServiceClient.h"
-#include "SonviraApp.h"
+#include "app/SonviraApp.h"
 
 #include <QJsonObject>
 #include <QQuickItem>

@@ -1,6 +1,6 @@
-#include "KeyValueStore.h"
-#include "PlayerProvider.h"
-#include "QmlPlugins.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
+#include "app/QmlPlugins.h"
 #include "SignedInAppTest.h"
 
 #include <QAbstractItemModel>

@@ -1,5 +1,5 @@
-#include "PlayerProvider.h"
-#include "QmlPlugins.h"
+#include "playback/PlayerProvider.h"
+#include "app/QmlPlugins.h"
 #include "SignedInAppTest.h"
 
 #include <QAbstractItemModel>

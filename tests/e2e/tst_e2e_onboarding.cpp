@@ -1,10 +1,10 @@
-#include "ApiService.h"
+#include "service/ApiService.h"
 #include "DevServiceProcess.h"
 #include "FakeCredentialStore.h"
-#include "QmlPlugins.h"
+#include "app/QmlPlugins.h"
 #include "SceneSearch.h"
 #include "ServiceClient.h"
-#include "SonviraApp.h"
+#include "app/SonviraApp.h"
 
 #include <QQuickItem>
 #include <QQuickStyle>

@@ -1,8 +1,8 @@
 #include "FakeAudioPlayer.h"
-#include "KeyValueStore.h"
-#include "PlayerProvider.h"
-#include "QmlPlugins.h"
-#include "ThemeProvider.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
+#include "app/QmlPlugins.h"
+#include "appearance/ThemeProvider.h"
 
 #include <QQuickItem>
 #include <QQuickView>

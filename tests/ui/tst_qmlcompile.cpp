@@ -1,4 +1,4 @@
-#include "QmlPlugins.h"
+#include "app/QmlPlugins.h"
 
 #include <QDirIterator>
 #include <QQmlComponent>

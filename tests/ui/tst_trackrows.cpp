@@ -1,8 +1,8 @@
 #include "FakeCredentialStore.h"
-#include "PlayerProvider.h"
-#include "QmlPlugins.h"
-#include "SonviraApp.h"
-#include "Track.h"
+#include "playback/PlayerProvider.h"
+#include "app/QmlPlugins.h"
+#include "app/SonviraApp.h"
+#include "core/Track.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,17 +1,17 @@
-#include "SonviraApp.h"
+#include "app/SonviraApp.h"
 
 #include "FakeCredentialStore.h"
 #include "HttpFixture.h"
-#include "KeyValueStore.h"
-#include "PlayerProvider.h"
-#include "SessionCookieStore.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
+#include "service/SessionCookieStore.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include "QmlPlugins.h"
+#include "app/QmlPlugins.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "KeyValueStore.h"
-#include "SonviraTheme.h"
-#include "ThemeProvider.h"
+#include "core/KeyValueStore.h"
+#include "appearance/SonviraTheme.h"
+#include "appearance/ThemeProvider.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

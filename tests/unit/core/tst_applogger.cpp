@@ -1,4 +1,4 @@
-#include "AppLogger.h"
+#include "core/AppLogger.h"
 
 #include <QTest>
 

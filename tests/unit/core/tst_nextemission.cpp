@@ -1,4 +1,4 @@
-#include "NextEmission.h"
+#include "core/NextEmission.h"
 
 #include <QSignalSpy>
 #include <QTest>

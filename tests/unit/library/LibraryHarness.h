@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ApiService.h"
-#include "DownloadsProvider.h"
+#include "service/ApiService.h"
+#include "library/DownloadsProvider.h"
 #include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
 #include "FixtureTestCase.h"
-#include "KeyValueStore.h"
-#include "PlayerProvider.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
 
 #include <QDir>
 #include <QStandardPaths>

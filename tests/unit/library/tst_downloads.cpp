@@ -1,7 +1,7 @@
 // The downloads store: downloads into folders, their failures, the scan of the folder and lookups.
 
-#include "DownloadFolder.h"
-#include "DownloadsModel.h"
+#include "library/DownloadFolder.h"
+#include "library/DownloadsModel.h"
 #include "LibraryHarness.h"
 
 #include <QAbstractItemModelTester>

@@ -2,9 +2,9 @@
 // sync with the service.
 
 #include "FavoritesFake.h"
-#include "FavoritesModel.h"
+#include "library/FavoritesModel.h"
 #include "LibraryHarness.h"
-#include "LikeFlow.h"
+#include "library/LikeFlow.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

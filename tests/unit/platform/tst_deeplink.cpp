@@ -1,4 +1,4 @@
-#include "DeepLink.h"
+#include "platform/DeepLink.h"
 
 #include <QTest>
 

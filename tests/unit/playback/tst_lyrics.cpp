@@ -1,4 +1,4 @@
-#include "Lyrics.h"
+#include "playback/Lyrics.h"
 
 #include <QJsonDocument>
 #include <QTest>

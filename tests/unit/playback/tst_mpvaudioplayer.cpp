@@ -1,4 +1,4 @@
-#include "MpvAudioPlayer.h"
+#include "playback/MpvAudioPlayer.h"
 #include "WavFile.h"
 #include "WavHttpServer.h"
 

@@ -1,6 +1,6 @@
 #include "FakeAudioPlayer.h"
-#include "KeyValueStore.h"
-#include "PlayerProvider.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "PlayerPositionNotifier.h"
+#include "playback/PlayerPositionNotifier.h"
 
 #include <QSignalSpy>
 #include <QTest>

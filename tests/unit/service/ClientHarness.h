@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ApiService.h"
+#include "service/ApiService.h"
 #include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
-#include "KeyValueStore.h"
-#include "PlayerProvider.h"
-#include "ServiceError.h"
-#include "SessionCookieStore.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
+#include "service/ServiceError.h"
+#include "service/SessionCookieStore.h"
 
 #include <QLoggingCategory>
 #include <QMessageLogContext>

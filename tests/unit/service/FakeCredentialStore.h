@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CredentialStore.h"
+#include "service/CredentialStore.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "DesktopShellState.h"
+#include "ui/DesktopShellState.h"
 #include "FakeAudioPlayer.h"
-#include "KeyValueStore.h"
-#include "PlayerProvider.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

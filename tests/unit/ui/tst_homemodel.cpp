@@ -1,5 +1,5 @@
 #include "ClientHarness.h"
-#include "HomeModel.h"
+#include "ui/HomeModel.h"
 #include "FixtureTestCase.h"
 
 #include <QAbstractItemModelTester>

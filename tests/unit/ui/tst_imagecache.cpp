@@ -1,6 +1,6 @@
-#include "CoverImage.h"
+#include "ui/CoverImage.h"
 #include "FixtureTestCase.h"
-#include "ImageCacheFactory.h"
+#include "ui/ImageCacheFactory.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "ClientHarness.h"
 #include "FixtureTestCase.h"
-#include "OnboardingModel.h"
+#include "ui/OnboardingModel.h"
 
 #include <QJsonDocument>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "PlayerMorph.h"
+#include "ui/PlayerMorph.h"
 
 #include <QSignalSpy>
 #include <QTest>

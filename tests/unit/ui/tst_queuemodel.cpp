@@ -1,7 +1,7 @@
 #include "FakeAudioPlayer.h"
-#include "KeyValueStore.h"
-#include "PlayerProvider.h"
-#include "QueueModel.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
+#include "ui/QueueModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
