@@ -4,13 +4,14 @@
 //
 // Usage: bench_download [megabytes]
 
-#include "service/ApiService.h"
 #include "DevServiceProcess.h"
-#include "library/DownloadsProvider.h"
 #include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
+#include "SharedState.h"
 #include "core/KeyValueStore.h"
+#include "library/DownloadsProvider.h"
 #include "playback/PlayerProvider.h"
+#include "service/ApiService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -93,9 +94,10 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     KeyValueStore store(dir.filePath(QStringLiteral("store.sqlite")));
     const QString base = service.baseUrl();
-    PlayerProvider player(&store, new FakeAudioPlayer, [base] { return base; });
-    ApiService api([base] { return base; }, &player, &store, std::make_unique<FakeCredentialStore>());
-    DownloadsProvider downloads(&store, &player);
+    SharedState shared([base] { return base; });
+    PlayerProvider player(shared.forPlayer(&store), new FakeAudioPlayer);
+    ApiService api(&shared.session, &shared.addresses, &store, std::make_unique<FakeCredentialStore>());
+    DownloadsProvider downloads(&store, &shared.session, &shared.addresses);
     QCoro::waitFor(downloads.init());
 
     const qint64 rssBefore = residentKiB();

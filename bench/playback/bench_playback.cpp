@@ -3,11 +3,12 @@
 // of item boundaries in a gapless list; and the time from playList to the first position report
 // of a loopback stream. It prints; it never fails on a figure.
 
+#include "SharedState.h"
+#include "WavFile.h"
+#include "WavHttpServer.h"
 #include "core/KeyValueStore.h"
 #include "playback/MpvAudioPlayer.h"
 #include "playback/PlayerProvider.h"
-#include "WavFile.h"
-#include "WavHttpServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,7 +84,8 @@ void engineAgainstMpv(const QTemporaryDir& dir, const QString& file)
         KeyValueStore store(dir.filePath(u"store.sqlite"_s));
         QCoro::waitFor(store.ready());
         auto* audio = new MpvAudioPlayer;
-        PlayerProvider player(&store, audio, [] { return u"http://127.0.0.1:9"_s; });
+        SharedState shared([] { return u"http://127.0.0.1:9"_s; });
+        PlayerProvider player(shared.forPlayer(&store), audio);
         player.setLoggedIn(true, u"bench"_s); // no guest limit
         player.setLocalAudioPathLookup([&file](const QString&) { return std::optional<QString>(file); });
         QObject::connect(player.positionNotifier(), &PlayerPositionNotifier::changed,
@@ -158,7 +160,8 @@ void timeToFirstPosition(const QTemporaryDir& dir)
     KeyValueStore store(dir.filePath(u"stream-store.sqlite"_s));
     QCoro::waitFor(store.ready());
     auto* audio = new MpvAudioPlayer;
-    PlayerProvider player(&store, audio, [base] { return base; });
+    SharedState shared([base] { return base; });
+    PlayerProvider player(shared.forPlayer(&store), audio);
     player.setLoggedIn(true, u"bench"_s);
     QList<qint64> times;
     for (int run = 0; run < 5; ++run) {

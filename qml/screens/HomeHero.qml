@@ -130,15 +130,13 @@ Column {
             width: quickActions.cell
             icon: "\ue87d"
             label: "Любимые"
-            onClicked: if (PlayerProvider.favoriteTracks.length > 0)
-                           PlayerProvider.playList(PlayerProvider.favoriteTracks, 0)
+            onClicked: PlayerProvider.playFavorites()
         }
         QuickButton {
             width: quickActions.cell
             icon: "\ue03b"
             label: "Очередь"
-            onClicked: if (PlayerProvider.queue.length > 0)
-                           PlayerProvider.playList(PlayerProvider.queue, PlayerProvider.currentIndex)
+            onClicked: PlayerProvider.replayQueue()
         }
     }
 

@@ -1,6 +1,8 @@
 import QtQuick
 import "../screens"
 import Sonvira.Appearance
+import Sonvira.App
+import Sonvira.Playback
 import Sonvira.Ui
 
 // The wide-window frame: the sidebar over the left edge, the selected page (or the player view) in
@@ -22,6 +24,8 @@ Rectangle {
     DesktopShellState {
         id: shellState
         objectName: "desktopShellState"
+        store: SonviraApp.store
+        player: PlayerProvider
         onSectionRequested: index => root.select(index)
     }
 

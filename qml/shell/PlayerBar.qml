@@ -4,6 +4,7 @@ import Sonvira.Appearance
 import Sonvira.Core
 import Sonvira.Library
 import Sonvira.Playback
+import Sonvira.Service
 import Sonvira.Ui
 
 // The desktop's player bar: a seek bar across the top, then the current track with its like and
@@ -14,23 +15,20 @@ Rectangle {
 
     property DesktopShellState shellState
     readonly property var track: PlayerProvider.current
-    property bool liked: false
-
-    function updateLiked() {
-        liked = track.isValid && PlayerProvider.isFavorite(track.id)
-    }
+    readonly property bool liked: likeStatus.liked
 
     implicitHeight: 92
     color: ThemeProvider.bg
     clip: true
-    onTrackChanged: updateLiked()
-    Component.onCompleted: updateLiked()
 
-    Connections {
-        target: PlayerProvider
-        function onFavoritesChanged() { root.updateLiked() }
+    LikeStatus { id: likeStatus; likes: Likes; trackId: PlayerProvider.currentId }
+    LikeFlow {
+        id: likeFlow
+        control: LikeFlow.DesktopBar
+        player: PlayerProvider
+        api: ApiService
+        downloads: DownloadsProvider
     }
-    LikeFlow { id: likeFlow; control: LikeFlow.DesktopBar }
 
     SeekBar {
         id: seekBar

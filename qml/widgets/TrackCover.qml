@@ -1,5 +1,6 @@
 import QtQuick
 import Sonvira.Appearance
+import Sonvira.Core
 import Sonvira.Library
 import Sonvira.Playback
 import Sonvira.Ui
@@ -52,9 +53,8 @@ Rectangle {
         anchors.fill: parent
         radius: root.radius
         decodeSize: Math.round(3 * root.size)
-        source: root._localCover !== ""
-                ? "file://" + (root._localCover.startsWith("/") ? "" : "/") + root._localCover
-                : root.track ? PlayerProvider.coverUrl(root.track) : ""
+        source: root._localCover !== "" ? ServiceAddresses.fileUrl(root._localCover)
+                : root.track ? ServiceAddresses.coverUrl(root.track) : ""
         opacity: status === CoverImage.Ready ? 1 : 0
         Behavior on opacity {
             enabled: root.fadeIn && ThemeProvider.animationsEnabled

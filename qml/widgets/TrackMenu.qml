@@ -189,5 +189,8 @@ Popup {
     LikeFlow {
         id: orphanLike
         control: LikeFlow.TrackMenu
+        player: PlayerProvider
+        api: ApiService
+        downloads: DownloadsProvider
     }
 }

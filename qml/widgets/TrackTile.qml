@@ -1,7 +1,9 @@
 import QtQuick
 import Sonvira.Appearance
+import Sonvira.Core
 import Sonvira.Library
 import Sonvira.Playback
+import Sonvira.Service
 import "SharedTrackMenus.js" as SharedTrackMenus
 
 // One track row: number, cover, title and artist, duration and the "more" icon, shaped by the row
@@ -34,7 +36,7 @@ Item {
     }
 
     // The actions this row gives to the track menu.
-    function isLiked() { return PlayerProvider.isFavorite(trackId) }
+    function isLiked() { return Likes.contains(trackId) }
     function like() { likeFlow.toggle(track) }
     function addToQueue() {
         PlayerProvider.addToQueue(track)
@@ -53,6 +55,9 @@ Item {
     LikeFlow {
         id: likeFlow
         control: LikeFlow.TrackMenu
+        player: PlayerProvider
+        api: ApiService
+        downloads: DownloadsProvider
         // Dies with the row: a failure that comes back after the row left shows nothing.
         onNotice: text => {
             const menus = root._menus()

@@ -1,16 +1,19 @@
 #include "app/SonviraApp.h"
 
-#include "service/ApiService.h"
-#include "platform/DeepLink.h"
-#include "library/DownloadsProvider.h"
-#include "ui/ImageCacheFactory.h"
+#include "appearance/ThemeProvider.h"
 #include "core/KeyValueStore.h"
+#include "core/Likes.h"
 #include "core/NextEmission.h"
+#include "core/ServiceAddresses.h"
+#include "core/ServiceConfig.h"
+#include "core/SessionState.h"
+#include "library/DownloadsProvider.h"
+#include "platform/DeepLink.h"
 #include "playback/MpvAudioPlayer.h"
 #include "playback/PlayerProvider.h"
-#include "core/ServiceConfig.h"
+#include "service/ApiService.h"
 #include "service/SystemCredentialStore.h"
-#include "appearance/ThemeProvider.h"
+#include "ui/ImageCacheFactory.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,28 +23,30 @@
 #include <QTimer>
 #include <QUrl>
 
-
 Q_LOGGING_CATEGORY(lcStartup, "sonvira.startup", QtWarningMsg)
 
 SonviraApp::SonviraApp(Options options, QObject* parent)
     : QObject(parent), _store(std::make_unique<KeyValueStore>(options.storePath)),
       _pendingLaunchLink(std::move(options.pendingLaunchLink))
 {
+    _session = new SessionState(&ServiceConfig::defaultBaseUrl, this);
+    _addresses = new ServiceAddresses(_session, this);
+    _likes = new Likes(this);
     _theme = new ThemeProvider(_store.get(), this);
 
-    _player = new PlayerProvider(_store.get(), new MpvAudioPlayer, &ServiceConfig::defaultBaseUrl, this);
+    // The player's saved serverBase wins over the default; the session is asked anew for every address.
+    _player = new PlayerProvider({_store.get(), _session, _likes, _addresses}, new MpvAudioPlayer, this);
     _wasLoggedIn = _player->isLoggedIn();
     connect(_player, &PlayerProvider::isLoggedInChanged, this,
             [this] { onAuthChanged(_player->isLoggedIn()); });
 
     // Downloaded tracks play from disk, also without a connection.
-    _downloads = new DownloadsProvider(_store.get(), _player, {}, this);
+    _downloads = new DownloadsProvider(_store.get(), _session, _addresses, {}, this);
     _player->setLocalAudioPathLookup(
         [downloads = _downloads](const QString& id) { return downloads->localAudioPath(id); });
     _downloads->init(); // started, not awaited
 
-    // The player's saved serverBase wins over the default; asked anew for every request.
-    _api = new ApiService([player = _player] { return player->baseUrl(); }, _player, _store.get(),
+    _api = new ApiService(_session, _addresses, _store.get(),
                           options.credentials
                               ? std::move(options.credentials)
                               : std::make_unique<SystemCredentialStore>(QStringLiteral("sonvira")),
@@ -52,7 +57,8 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     connect(_player, &PlayerProvider::sleepTimerEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     QmlRootInstance<SonviraApp>::instance = this;
-    QmlRootInstance<KeyValueStore>::instance = _store.get();
+    QmlRootInstance<ServiceAddresses>::instance = _addresses;
+    QmlRootInstance<Likes>::instance = _likes;
     QmlRootInstance<ThemeProvider>::instance = _theme;
     QmlRootInstance<PlayerProvider>::instance = _player;
     QmlRootInstance<DownloadsProvider>::instance = _downloads;
@@ -68,6 +74,9 @@ SonviraApp::~SonviraApp()
     delete _downloads;
     delete _player;
     delete _theme;
+    delete _likes;
+    delete _addresses;
+    delete _session;
 }
 
 bool SonviraApp::show()

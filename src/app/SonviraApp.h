@@ -1,8 +1,9 @@
 #pragma once
 
-#include "service/CredentialStore.h"
-#include "core/QmlRootInstance.h"
 #include "appearance/ThemeProvider.h"
+#include "core/KeyValueStore.h"
+#include "core/QmlRootInstance.h"
+#include "service/CredentialStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,8 +19,10 @@
 class ApiService;
 class DownloadsProvider;
 class ImageCacheFactory;
-class KeyValueStore;
+class Likes;
 class PlayerProvider;
+class ServiceAddresses;
+class SessionState;
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -34,6 +37,8 @@ class SonviraApp : public QObject
     Q_PROPERTY(bool splashDone READ splashDone NOTIFY splashDoneChanged)
     Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY loggedInChanged)
     Q_PROPERTY(int tabRequest READ tabRequest WRITE setTabRequest NOTIFY tabRequestChanged)
+    // For the views' own models, which get the shared objects as properties.
+    Q_PROPERTY(KeyValueStore* store READ store CONSTANT)
 
 public:
     struct Options
@@ -99,6 +104,10 @@ private:
     bool _windowShown() const;
 
     std::unique_ptr<KeyValueStore> _store;
+    // Below everything that uses them; children of the root.
+    SessionState* _session = nullptr;
+    ServiceAddresses* _addresses = nullptr;
+    Likes* _likes = nullptr;
     QPointer<ThemeProvider> _theme;
     PlayerProvider* _player = nullptr; // children of the root, living as long as it
     DownloadsProvider* _downloads = nullptr;

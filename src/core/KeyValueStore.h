@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
 
@@ -25,6 +26,8 @@ struct sqlite3;
 class KeyValueStore : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the root's store is reached as SonviraApp.store")
 
 public:
     enum class Type { Text, Integer, Real, Boolean };

@@ -1,31 +1,37 @@
 #include "library/DownloadsModel.h"
 
 #include "library/DownloadsProvider.h"
-#include "core/QmlRootInstance.h"
 
-DownloadsModel::DownloadsModel(QObject* parent)
-    : DownloadsModel(QmlRootInstance<DownloadsProvider>::instance, parent)
+DownloadsModel::DownloadsModel(QObject* parent) : QAbstractListModel(parent) {}
+
+DownloadsModel::DownloadsModel(DownloadsProvider* downloads, QObject* parent) : QAbstractListModel(parent)
 {
+    setDownloads(downloads);
 }
 
-DownloadsModel::DownloadsModel(DownloadsProvider* downloads, QObject* parent)
-    : QAbstractListModel(parent), _downloads(downloads)
+void DownloadsModel::setDownloads(DownloadsProvider* downloads)
 {
-    if (!_downloads)
+    if (_downloads == downloads)
         return;
-    connect(_downloads, &DownloadsProvider::itemsChanged, this, &DownloadsModel::reload);
-    connect(_downloads, &DownloadsProvider::pendingLikesChanged, this, [this] {
-        if (!_rows.isEmpty())
-            emit dataChanged(index(0), index(int(_rows.size()) - 1), {HasPendingLikeRole});
-    });
-    _rows = _downloads->items();
+    if (_downloads)
+        disconnect(_downloads, nullptr, this, nullptr);
+    _downloads = downloads;
+    if (_downloads) {
+        connect(_downloads, &DownloadsProvider::itemsChanged, this, &DownloadsModel::reload);
+        connect(_downloads, &DownloadsProvider::pendingLikesChanged, this, [this] {
+            if (!_rows.isEmpty())
+                emit dataChanged(index(0), index(int(_rows.size()) - 1), {HasPendingLikeRole});
+        });
+    }
+    reload();
+    emit downloadsChanged();
 }
 
 void DownloadsModel::reload()
 {
     const qsizetype before = _rows.size();
     beginResetModel();
-    _rows = _downloads->items();
+    _rows = _downloads ? _downloads->items() : QList<DownloadedTrack>();
     endResetModel();
     if (_rows.size() != before)
         emit countChanged();

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "library/DownloadedTrack.h"
+#include "library/DownloadsProvider.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
-
-class DownloadsProvider;
 
 // The finished downloads as a list for the downloads screen, in the store's order (by artist),
 // rebuilt when the store's downloads change; a row's pending-like flag follows the offline queue.
@@ -16,6 +15,8 @@ class DownloadsModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(
+        DownloadsProvider* downloads READ downloads WRITE setDownloads NOTIFY downloadsChanged REQUIRED)
 
 public:
     enum Role {
@@ -27,9 +28,12 @@ public:
     };
     Q_ENUM(Role)
 
-    // The root's store, for a model that QML creates.
+    // QML sets the store as a property.
     explicit DownloadsModel(QObject* parent = nullptr);
     explicit DownloadsModel(DownloadsProvider* downloads, QObject* parent = nullptr);
+
+    DownloadsProvider* downloads() const { return _downloads; }
+    void setDownloads(DownloadsProvider* downloads);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -38,6 +42,7 @@ public:
 
 signals:
     void countChanged();
+    void downloadsChanged();
 
 private:
     void reload();

@@ -1,12 +1,13 @@
 #include "library/DownloadsProvider.h"
 
-#include "service/ApiService.h"
+#include "core/KeyValueStore.h"
+#include "core/NextEmission.h"
+#include "core/ServiceAddresses.h"
+#include "core/SessionState.h"
 #include "library/DownloadFolder.h"
 #include "library/FileFetch.h"
-#include "core/KeyValueStore.h"
 #include "playback/Lyrics.h"
-#include "core/NextEmission.h"
-#include "playback/PlayerProvider.h"
+#include "service/ApiService.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -30,25 +31,6 @@ namespace {
 
 const QString failedNotice = u"Не удалось скачать «%1»"_s;
 
-// One form parameter: a space as "+", everything but letters, digits and - . _ ~ percent-encoded.
-QString formValue(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, " ").replace(' ', '+'));
-}
-
-// The cover: a service path on the base, else the service's cover endpoint at 1000 px.
-QString coverUrl(const QString& base, const Track& track)
-{
-    const QString cover = track.cover().value_or(QString());
-    if (cover.startsWith(u'/'))
-        return base + cover;
-    QString query =
-        u"size=1000&artist="_s + formValue(track.artist()) + u"&title="_s + formValue(track.title());
-    if (cover.startsWith("http"_L1))
-        query += u"&url="_s + formValue(cover);
-    return base + u"/api/cover?"_s + query;
-}
-
 // Character codes of the artist, compared one by one: no locale rules, upper case first.
 QList<uint> artistKey(const DownloadedTrack& item)
 {
@@ -57,12 +39,12 @@ QList<uint> artistKey(const DownloadedTrack& item)
 
 } // namespace
 
-DownloadsProvider::DownloadsProvider(KeyValueStore* store, PlayerProvider* player, Options options,
-                                     QObject* parent)
-    : QObject(parent), _store(store), _player(player), _options(options)
+DownloadsProvider::DownloadsProvider(KeyValueStore* store, SessionState* session, ServiceAddresses* addresses,
+                                     Options options, QObject* parent)
+    : QObject(parent), _store(store), _session(session), _addresses(addresses), _options(options)
 {
-    connect(_player, &PlayerProvider::isLoggedInChanged, this, &DownloadsProvider::_dropLikesOfOtherUsers);
-    connect(_player, &PlayerProvider::usernameChanged, this, &DownloadsProvider::_dropLikesOfOtherUsers);
+    connect(_session, &SessionState::isLoggedInChanged, this, &DownloadsProvider::_dropLikesOfOtherUsers);
+    connect(_session, &SessionState::usernameChanged, this, &DownloadsProvider::_dropLikesOfOtherUsers);
 }
 
 DownloadsProvider::~DownloadsProvider() = default;
@@ -279,7 +261,6 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
     _reservedFolders.insert(name);
     QPointer<DownloadsProvider> self(this);
     QPointer<ApiService> service(api);
-    const QString base = api->baseUrl();
 
     std::optional<QString> failure;
     bool hasCover = false;
@@ -292,7 +273,7 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
                 self->_setProgress(id, fraction);
         };
         QCoro::Task<std::optional<QString>> audio = FileFetch::toFile(
-            QUrl(_player->streamUrl(track)), folder + u'/' + QLatin1String(DownloadFolder::audioFile),
+            QUrl(_addresses->streamUrl(track)), folder + u'/' + QLatin1String(DownloadFolder::audioFile),
             onProgress, _options.stallTimeout);
         failure = co_await audio;
         if (!self)
@@ -300,8 +281,8 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
     }
     if (!failure) {
         QCoro::Task<std::optional<QString>> cover = FileFetch::toFile(
-            QUrl(coverUrl(base, track)), folder + u'/' + QLatin1String(DownloadFolder::coverFile),
-            [](double) {}, _options.stallTimeout);
+            QUrl(_addresses->downloadCoverUrl(track)),
+            folder + u'/' + QLatin1String(DownloadFolder::coverFile), [](double) {}, _options.stallTimeout);
         const std::optional<QString> coverFailure = co_await cover;
         if (!self)
             co_return;
@@ -381,9 +362,9 @@ void DownloadsProvider::startScan()
 
 std::optional<QString> DownloadsProvider::_signedInUser() const
 {
-    if (!_player->isLoggedIn())
+    if (!_session->isLoggedIn())
         return std::nullopt;
-    return _player->username().value_or(QString());
+    return _session->username().value_or(QString());
 }
 
 bool DownloadsProvider::keepOfflineLike(const Track& track, bool liked)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "service/ApiService.h"
+#include "core/QmlRootInstance.h"
+#include "core/Track.h"
 #include "library/DownloadTask.h"
 #include "library/DownloadedTrack.h"
 #include "library/PendingLikes.h"
-#include "core/QmlRootInstance.h"
-#include "core/Track.h"
+#include "service/ApiService.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -21,7 +21,8 @@
 #include <optional>
 
 class KeyValueStore;
-class PlayerProvider;
+class ServiceAddresses;
+class SessionState;
 
 struct DownloadsOptions
 {
@@ -53,10 +54,10 @@ public:
     // Whose account the pending likes go to: the user signed in when they were kept.
     static constexpr auto pendingLikesUserKey = "pendingLikesUser";
 
-    // `player` tells who is signed in: pending likes are replayed only into their owner's account and
-    // dropped when someone else signs in.
-    DownloadsProvider(KeyValueStore* store, PlayerProvider* player, Options options = {},
-                      QObject* parent = nullptr);
+    // `session` tells who is signed in: pending likes are replayed only into their owner's account and
+    // dropped when someone else signs in. `addresses` says where a track's audio and cover come from.
+    DownloadsProvider(KeyValueStore* store, SessionState* session, ServiceAddresses* addresses,
+                      Options options = {}, QObject* parent = nullptr);
     ~DownloadsProvider() override;
 
     static DownloadsProvider* create(QQmlEngine*, QJSEngine*)
@@ -141,7 +142,8 @@ private:
     void _dropLikesOfOtherUsers();
 
     KeyValueStore* _store;
-    PlayerProvider* _player;
+    SessionState* _session;
+    ServiceAddresses* _addresses;
     Options _options;
 
     std::optional<QString> _root;

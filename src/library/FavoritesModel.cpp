@@ -1,27 +1,50 @@
 #include "library/FavoritesModel.h"
 
-#include "service/ApiService.h"
 #include "library/DownloadsProvider.h"
 #include "playback/PlayerProvider.h"
-#include "core/QmlRootInstance.h"
+#include "service/ApiService.h"
 
 #include <QTimer>
 
-FavoritesModel::FavoritesModel(QObject* parent)
-    : FavoritesModel(QmlRootInstance<PlayerProvider>::instance, QmlRootInstance<ApiService>::instance,
-                     QmlRootInstance<DownloadsProvider>::instance, parent)
-{
-}
+FavoritesModel::FavoritesModel(QObject* parent) : QObject(parent) {}
 
 FavoritesModel::FavoritesModel(PlayerProvider* player, ApiService* api, DownloadsProvider* downloads,
                                QObject* parent)
-    : QObject(parent), _player(player), _api(api), _downloads(downloads)
+    : QObject(parent), _api(api), _downloads(downloads)
 {
-    if (!_player)
+    setPlayer(player);
+}
+
+void FavoritesModel::setPlayer(PlayerProvider* player)
+{
+    if (_player == player)
         return;
-    connect(_player, &PlayerProvider::isLoggedInChanged, this, &FavoritesModel::_checkUser);
-    connect(_player, &PlayerProvider::usernameChanged, this, &FavoritesModel::_checkUser);
-    _checkUser();
+    if (_player)
+        disconnect(_player, nullptr, this, nullptr);
+    _player = player;
+    _syncedUser.reset();
+    if (_player) {
+        connect(_player, &PlayerProvider::isLoggedInChanged, this, &FavoritesModel::_checkUser);
+        connect(_player, &PlayerProvider::usernameChanged, this, &FavoritesModel::_checkUser);
+        _checkUser();
+    }
+    emit servicesChanged();
+}
+
+void FavoritesModel::setApi(ApiService* api)
+{
+    if (_api == api)
+        return;
+    _api = api;
+    emit servicesChanged();
+}
+
+void FavoritesModel::setDownloads(DownloadsProvider* downloads)
+{
+    if (_downloads == downloads)
+        return;
+    _downloads = downloads;
+    emit servicesChanged();
 }
 
 void FavoritesModel::_checkUser()

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "library/DownloadsProvider.h"
+#include "playback/PlayerProvider.h"
+#include "service/ApiService.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,10 +12,6 @@
 #include <qcorotask.h>
 
 #include <optional>
-
-class ApiService;
-class DownloadsProvider;
-class PlayerProvider;
 
 // The favourites screen's sync with the service. The service's list replaces the local likes once
 // per signed-in user (at the first display after a sign-in, again after a sign-out and sign-in, even
@@ -22,17 +22,27 @@ class FavoritesModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(ApiService* api READ api WRITE setApi NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(DownloadsProvider* downloads READ downloads WRITE setDownloads NOTIFY servicesChanged REQUIRED)
 
 public:
     static inline const QString refreshFailedNotice =
         QStringLiteral("Не удалось обновить избранное. Проверьте соединение.");
 
-    // The root's shared objects, for a model that QML creates with its screen.
+    // A model that QML creates with its screen gets the shared objects as properties; the first
+    // sync is checked once the player is set.
     explicit FavoritesModel(QObject* parent = nullptr);
     FavoritesModel(PlayerProvider* player, ApiService* api, DownloadsProvider* downloads,
                    QObject* parent = nullptr);
 
     bool loading() const { return _loading; }
+    PlayerProvider* player() const { return _player; }
+    void setPlayer(PlayerProvider* player);
+    ApiService* api() const { return _api; }
+    void setApi(ApiService* api);
+    DownloadsProvider* downloads() const { return _downloads; }
+    void setDownloads(DownloadsProvider* downloads);
 
     // The refresh button: like the sync by itself, but a failure is told with notice().
     Q_INVOKABLE void refresh();
@@ -42,6 +52,7 @@ public:
 
 signals:
     void loadingChanged();
+    void servicesChanged();
     // A floating message for the listener.
     void notice(const QString& text);
 

@@ -1,9 +1,8 @@
 #include "library/LikeFlow.h"
 
-#include "service/ApiService.h"
 #include "library/DownloadsProvider.h"
 #include "playback/PlayerProvider.h"
-#include "core/QmlRootInstance.h"
+#include "service/ApiService.h"
 
 QCoro::Task<LikeFlow::Outcome> LikeFlow::run(Services services, Track track, Control control,
                                              QPointer<QObject> view)
@@ -47,12 +46,7 @@ QCoro::Task<LikeFlow::Outcome> LikeFlow::run(Services services, Track track, Con
     co_return Outcome::Reverted;
 }
 
-LikeFlow::LikeFlow(QObject* parent)
-    : LikeFlow(Services{QmlRootInstance<PlayerProvider>::instance, QmlRootInstance<ApiService>::instance,
-                        QmlRootInstance<DownloadsProvider>::instance},
-               parent)
-{
-}
+LikeFlow::LikeFlow(QObject* parent) : QObject(parent) {}
 
 LikeFlow::LikeFlow(Services services, QObject* parent) : QObject(parent), _services(services) {}
 
@@ -62,6 +56,30 @@ void LikeFlow::setControl(Control control)
         return;
     _control = control;
     emit controlChanged();
+}
+
+void LikeFlow::setPlayer(PlayerProvider* player)
+{
+    if (_services.player == player)
+        return;
+    _services.player = player;
+    emit servicesChanged();
+}
+
+void LikeFlow::setApi(ApiService* api)
+{
+    if (_services.api == api)
+        return;
+    _services.api = api;
+    emit servicesChanged();
+}
+
+void LikeFlow::setDownloads(DownloadsProvider* downloads)
+{
+    if (_services.downloads == downloads)
+        return;
+    _services.downloads = downloads;
+    emit servicesChanged();
 }
 
 void LikeFlow::toggle(const Track& track)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/Track.h"
+#include "library/DownloadsProvider.h"
+#include "playback/PlayerProvider.h"
+#include "service/ApiService.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,22 +12,24 @@
 
 #include <qcorotask.h>
 
-class ApiService;
-class DownloadsProvider;
-class PlayerProvider;
-
 // The one flow of every like control: the heart flips at once in the player's likes, the whole
 // track goes to the service, and when no answer comes the control's failure reaction runs. The
 // controls differ only in that reaction.
 //
-// run() is the flow itself. A control in QML creates a LikeFlow with its `control` and calls
-// toggle(): the object stands for the control's view (it dies with it) and tells notice() when the
-// control shows networkErrorNotice.
+// run() is the flow itself. A control in QML creates a LikeFlow with its `control` and the shared
+// objects, and calls toggle(): the object stands for the control's view (it dies with it) and tells
+// notice() when the control shows networkErrorNotice.
+//
+//   LikeFlow { control: LikeFlow.DesktopBar; player: PlayerProvider; api: ApiService; downloads:
+//   DownloadsProvider }
 class LikeFlow : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Control control READ control WRITE setControl NOTIFY controlChanged)
+    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(ApiService* api READ api WRITE setApi NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(DownloadsProvider* downloads READ downloads WRITE setDownloads NOTIFY servicesChanged REQUIRED)
 
 public:
     enum class Control {
@@ -51,9 +56,9 @@ public:
 
     struct Services
     {
-        PlayerProvider* player;
-        ApiService* api;
-        DownloadsProvider* downloads;
+        QPointer<PlayerProvider> player;
+        QPointer<ApiService> api;
+        QPointer<DownloadsProvider> downloads;
     };
 
     // Runs the flow for the track. `view` is the control's view; the notice of the track menu is
@@ -61,18 +66,24 @@ public:
     static QCoro::Task<Outcome> run(Services services, Track track, Control control,
                                     QPointer<QObject> view = {});
 
-    // With the root's shared objects, for a control that QML creates.
     explicit LikeFlow(QObject* parent = nullptr);
     LikeFlow(Services services, QObject* parent = nullptr);
 
     Control control() const { return _control; }
     void setControl(Control control);
+    PlayerProvider* player() const { return _services.player; }
+    void setPlayer(PlayerProvider* player);
+    ApiService* api() const { return _services.api; }
+    void setApi(ApiService* api);
+    DownloadsProvider* downloads() const { return _services.downloads; }
+    void setDownloads(DownloadsProvider* downloads);
 
     // Runs the flow for this control; callers do not wait for it.
     Q_INVOKABLE void toggle(const Track& track);
 
 signals:
     void controlChanged();
+    void servicesChanged();
     // The control shows this text in red for 2 seconds.
     void notice(const QString& text);
 

@@ -1,13 +1,12 @@
 #include "playback/PlayerProvider.h"
 
-#include "core/JsonRead.h"
 #include "core/KeyValueStore.h"
+#include "core/Likes.h"
+#include "core/ServiceAddresses.h"
+#include "core/SessionState.h"
 #include "playback/PlaybackLog.h"
-#include "core/UriEncoding.h"
+#include "playback/SleepTimer.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QUrl>
@@ -18,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -27,17 +25,31 @@ const QString loadFailedNotice = u"Не удалось загрузить «%1»
 const QString playbackProblemNotice = u"Проблема с воспроизведением. Проверьте соединение."_s;
 } // namespace
 
-PlayerProvider::PlayerProvider(KeyValueStore* store, AudioPlayer* audioPlayer,
-                               std::function<QString()> defaultBaseUrl, QObject* parent)
-    : QObject(parent), _store(store), _audioPlayer(audioPlayer),
-      _positionNotifier(new PlayerPositionNotifier(this)), _defaultBaseUrl(std::move(defaultBaseUrl))
+PlayerProvider::PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject* parent)
+    : QObject(parent), _store(shared.store), _session(shared.session), _likes(shared.likes),
+      _addresses(shared.addresses), _audioPlayer(audioPlayer),
+      _positionNotifier(new PlayerPositionNotifier(this)), _sleepTimer(new SleepTimer(this))
 {
     _audioPlayer->setParent(this);
     _saveTimer.setSingleShot(true);
     _saveTimer.setInterval(saveDelayMs);
     connect(&_saveTimer, &QTimer::timeout, this, &PlayerProvider::_saveStateNow);
-    _sleepTimer.setSingleShot(true);
-    connect(&_sleepTimer, &QTimer::timeout, this, &PlayerProvider::onSleepTimer);
+
+    // The pieces' own announcements, under the names the views know.
+    const auto forward = [this](auto* sender, auto signal, void (PlayerProvider::*own)()) {
+        connect(sender, signal, this, [this, own] {
+            emit(this->*own)();
+            emit changed();
+        });
+    };
+    forward(_session.data(), &SessionState::isLoggedInChanged, &PlayerProvider::isLoggedInChanged);
+    forward(_session.data(), &SessionState::usernameChanged, &PlayerProvider::usernameChanged);
+    forward(_session.data(), &SessionState::serverBaseChanged, &PlayerProvider::serverBaseChanged);
+    forward(_likes.data(), &Likes::changed, &PlayerProvider::favoritesChanged);
+    forward(_sleepTimer, &SleepTimer::endsAtChanged, &PlayerProvider::sleepEndsAtChanged);
+    connect(_session, &SessionState::signInRecorded, this, &PlayerProvider::_saveStateNow);
+    connect(_session, &SessionState::userStateCleared, this, &PlayerProvider::onUserStateCleared);
+    connect(_sleepTimer, &SleepTimer::ended, this, &PlayerProvider::onSleepTimer);
 
     connect(_audioPlayer, &AudioPlayer::currentIndexChanged, this, &PlayerProvider::onIndexChanged);
     connect(_audioPlayer, &AudioPlayer::stateChanged, this, &PlayerProvider::onStateChanged);
@@ -48,35 +60,36 @@ PlayerProvider::PlayerProvider(KeyValueStore* store, AudioPlayer* audioPlayer,
     _loadState();
 }
 
-QString PlayerProvider::baseUrl() const
+PlayerProvider::~PlayerProvider() = default;
+
+const std::optional<QString>& PlayerProvider::serverBase() const
 {
-    if (_serverBase && !_serverBase->isEmpty())
-        return *_serverBase;
-    return _defaultBaseUrl();
+    return _session->serverBase();
 }
 
-QString PlayerProvider::coverUrl(const Track& track) const
+bool PlayerProvider::isLoggedIn() const
 {
-    if (!track.isValid() || !track.cover() || track.cover()->isEmpty())
-        return {};
-    const QString& cover = *track.cover();
-    if (cover.startsWith(u'/'))
-        return baseUrl() + cover;
-    if (cover.startsWith("data:"_L1) || cover.startsWith("http"_L1))
-        return cover;
-    return _proxied(cover);
+    return _session->isLoggedIn();
 }
 
-QString PlayerProvider::streamUrl(const Track& track) const
+const std::optional<QString>& PlayerProvider::username() const
 {
-    if (track.url().startsWith(u'/'))
-        return baseUrl() + track.url();
-    return _proxied(track.url());
+    return _session->username();
 }
 
-QString PlayerProvider::_proxied(const QString& address) const
+const std::optional<QDateTime>& PlayerProvider::sleepEndsAt() const
 {
-    return baseUrl() + "/api/proxy?url="_L1 + uri::component(address);
+    return _sleepTimer->endsAt();
+}
+
+const QList<Track>& PlayerProvider::favoriteTracks() const
+{
+    return _likes->tracks();
+}
+
+bool PlayerProvider::isFavorite(const QString& id) const
+{
+    return _likes->contains(id);
 }
 
 AudioSource PlayerProvider::_sourceFor(const Track& track) const
@@ -86,7 +99,7 @@ AudioSource PlayerProvider::_sourceFor(const Track& track) const
     source.tag.title = track.title();
     if (!track.artist().isEmpty())
         source.tag.artist = track.artist();
-    const QString cover = coverUrl(track);
+    const QString cover = _addresses->coverUrl(track);
     if (!cover.isEmpty() && !cover.startsWith("data:"_L1)) {
         const QUrl art(cover, QUrl::StrictMode);
         if (art.isValid())
@@ -103,7 +116,7 @@ AudioSource PlayerProvider::_sourceFor(const Track& track) const
         source.location = track.url().mid(devicePrefix.size());
     } else {
         source.kind = AudioSource::Kind::Stream;
-        source.location = streamUrl(track);
+        source.location = _addresses->streamUrl(track);
     }
     return source;
 }
@@ -115,6 +128,18 @@ void PlayerProvider::playList(const QList<Track>& tracks, int index)
     setQueue(tracks);
     _currentIndex = std::clamp(index, 0, int(_queue.size()) - 1);
     _loadTrack(_queue[_currentIndex]);
+}
+
+void PlayerProvider::playFavorites()
+{
+    if (_likes->count() > 0)
+        playList(_likes->tracks(), 0);
+}
+
+void PlayerProvider::replayQueue()
+{
+    if (!_queue.isEmpty())
+        playList(_queue, _currentIndex);
 }
 
 QCoro::Task<> PlayerProvider::_loadTrack(Track track)
@@ -310,21 +335,36 @@ void PlayerProvider::_onEnded()
 
 void PlayerProvider::setLoggedIn(bool loggedIn, std::optional<QString> username)
 {
-    const auto apply = [this, loggedIn, username] {
-        _isLoggedIn = loggedIn;
-        _username = username;
-    };
-    apply();
+    _session->setLoggedIn(loggedIn, std::move(username));
+}
+
+void PlayerProvider::clearUserState()
+{
+    _session->clearUserState();
+}
+
+void PlayerProvider::onUserStateCleared()
+{
+    _clearQueue();
     if (!_stateRestored)
-        _replayAfterRestore.append(apply);
-    _saveStateNow();
+        _clearAfterRestore = true;
+    _audioPlayer->stop();
     announce();
+    _saveState();
+}
+
+void PlayerProvider::_clearQueue()
+{
+    _likes->clear();
+    setQueue({});
+    _currentIndex = -1;
+    _current = Track();
 }
 
 QSet<QString> PlayerProvider::favorites() const
 {
     QSet<QString> ids;
-    for (const Track& track : _favorites.tracks())
+    for (const Track& track : _likes->tracks())
         ids.insert(track.id());
     return ids;
 }
@@ -333,21 +373,19 @@ bool PlayerProvider::toggleFavorite(const QString& id, const Track& fromControl)
 {
     if (id.isEmpty())
         return false;
-    const bool liked = !_favorites.contains(id);
+    const bool liked = !_likes->contains(id);
     if (liked) {
         const auto queued =
             std::find_if(_queue.cbegin(), _queue.cend(), [&id](const Track& t) { return t.id() == id; });
         if (_current.isValid() && _current.id() == id)
-            _favorites.insert(_current);
+            _likes->insert(_current);
         else if (queued != _queue.cend())
-            _favorites.insert(*queued);
+            _likes->insert(*queued);
         else if (fromControl.isValid() && fromControl.id() == id)
-            _favorites.insert(fromControl);
+            _likes->insert(fromControl);
     } else {
-        _favorites.remove(id);
+        _likes->remove(id);
     }
-    ++_favoritesRevision;
-    announce();
     _saveState();
     emit favoriteToggled();
     return liked;
@@ -358,23 +396,15 @@ void PlayerProvider::revertFavorite(const QString& id, bool wasFavorite, const T
     if (id.isEmpty())
         return;
     if (!wasFavorite)
-        _favorites.remove(id);
+        _likes->remove(id);
     else if (track.id() == id)
-        _favorites.insert(track);
-    ++_favoritesRevision;
-    announce();
+        _likes->insert(track);
     _saveState();
 }
 
 void PlayerProvider::syncFavorites(const QList<Track>& tracks)
 {
-    _favorites.clear();
-    for (const Track& track : tracks) {
-        if (!track.id().isEmpty())
-            _favorites.insert(track);
-    }
-    ++_favoritesRevision;
-    announce();
+    _likes->replace(tracks);
 }
 
 QMetaObject::Connection PlayerProvider::addFavoritesListener(QObject* context, std::function<void()> listener)
@@ -387,41 +417,18 @@ void PlayerProvider::removeFavoritesListener(const QMetaObject::Connection& list
     disconnect(listener);
 }
 
-void PlayerProvider::clearUserState()
-{
-    const auto apply = [this] {
-        _favorites.clear();
-        ++_favoritesRevision;
-        setQueue({});
-        _currentIndex = -1;
-        _current = Track();
-    };
-    apply();
-    if (!_stateRestored)
-        _replayAfterRestore.append(apply);
-    _audioPlayer->stop();
-    announce();
-    _saveState();
-}
-
 void PlayerProvider::startSleepTimer(qint64 afterMs)
 {
-    _sleepTimer.start(std::chrono::milliseconds(std::max<qint64>(afterMs, 0)));
-    _sleepEndsAt = QDateTime::currentDateTime().addMSecs(afterMs);
-    announce();
+    _sleepTimer->start(afterMs);
 }
 
 void PlayerProvider::cancelSleepTimer()
 {
-    _sleepTimer.stop();
-    _sleepEndsAt.reset();
-    announce();
+    _sleepTimer->cancel();
 }
 
 void PlayerProvider::onSleepTimer()
 {
-    _sleepEndsAt.reset();
-    announce();
     _audioPlayer->stop();
     emit sleepTimerEnded();
 }
@@ -468,7 +475,7 @@ void PlayerProvider::onPosition(qint64 positionMs)
 {
     _positionNotifier->update(positionMs, _positionNotifier->duration());
     // A guest hears the first 10 s of each play; a paused player is never stopped.
-    if (_isLoggedIn || positionMs < guestLimitSeconds * 1000 || !_playing)
+    if (isLoggedIn() || positionMs < guestLimitSeconds * 1000 || !_playing)
         return;
     _audioPlayer->pause();
     _audioPlayer->seek(0);
@@ -502,11 +509,6 @@ void PlayerProvider::announce()
     now.buffering = _buffering;
     now.volume = _volume;
     now.muted = _muted;
-    now.serverBase = _serverBase;
-    now.isLoggedIn = _isLoggedIn;
-    now.username = _username;
-    now.sleepEndsAt = _sleepEndsAt;
-    now.favoritesRevision = _favoritesRevision;
 
     const Announced before = std::exchange(_announced, now);
     if (now.queueRevision != before.queueRevision)
@@ -529,16 +531,6 @@ void PlayerProvider::announce()
         emit volumeChanged();
     if (now.muted != before.muted)
         emit mutedChanged();
-    if (now.serverBase != before.serverBase)
-        emit serverBaseChanged();
-    if (now.isLoggedIn != before.isLoggedIn)
-        emit isLoggedInChanged();
-    if (now.username != before.username)
-        emit usernameChanged();
-    if (now.sleepEndsAt != before.sleepEndsAt)
-        emit sleepEndsAtChanged();
-    if (now.favoritesRevision != before.favoritesRevision)
-        emit favoritesChanged();
     emit changed();
 }
 
@@ -564,45 +556,28 @@ void PlayerProvider::_saveState()
     _saveTimer.start();
 }
 
-const QByteArray& PlayerProvider::encoded(EncodedTracks& cache, quint64 revision, const QList<Track>& tracks)
-{
-    if (cache.revision != revision) {
-        QList<OrderedJsonObject> elements;
-        elements.reserve(tracks.size());
-        for (const Track& track : tracks)
-            elements.append(track.toJson());
-        cache.json = OrderedJsonObject::encode(elements);
-        cache.revision = revision;
-    }
-    return cache.json;
-}
-
 void PlayerProvider::_saveStateNow()
 {
     if (!_stateRestored) {
         _saveAfterRestore = true;
         return;
     }
-    const auto textOrNull = [](const std::optional<QString>& text) {
-        return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+    const PlayerStateRecord::State state{
+        .queue = _queue,
+        .queueRevision = _queueRevision,
+        .currentIndex = _currentIndex,
+        .current = _current,
+        .volume = _volume,
+        .muted = _muted,
+        .shuffle = _shuffle,
+        .repeat = int(_repeatMode),
+        .serverBase = _session->serverBase(),
+        .favorites = _likes->tracks(),
+        .favoritesRevision = _likes->revision(),
+        .isLoggedIn = _session->isLoggedIn(),
+        .username = _session->username(),
     };
-
-    OrderedJsonObject record;
-    record.insertEncoded(u"queue"_s, encoded(_savedQueue, _queueRevision, _queue));
-    record.insert(u"idx"_s, _currentIndex);
-    if (_current.isValid())
-        record.insert(u"current"_s, _current.toJson());
-    else
-        record.insert(u"current"_s, QJsonValue(QJsonValue::Null));
-    record.insert(u"volume"_s, _volume);
-    record.insert(u"muted"_s, _muted);
-    record.insert(u"shuffle"_s, _shuffle);
-    record.insert(u"repeat"_s, int(_repeatMode));
-    record.insert(u"serverBase"_s, textOrNull(_serverBase));
-    record.insertEncoded(u"favorites"_s, encoded(_savedFavorites, _favoritesRevision, _favorites.tracks()));
-    record.insert(u"isLoggedIn"_s, _isLoggedIn);
-    record.insert(u"username"_s, textOrNull(_username));
-    _store->setString(QString::fromLatin1(stateKey), QString::fromUtf8(record.toJson()));
+    _store->setString(QString::fromLatin1(stateKey), _record.write(state));
 }
 
 QCoro::Task<> PlayerProvider::restored()
@@ -619,20 +594,22 @@ QCoro::Task<> PlayerProvider::_loadState()
     const bool open = co_await _store->ready();
     if (!self)
         co_return;
-    // Whatever the outcome, sign-in changes made meanwhile win over the stored state, and the saves
-    // that waited are written.
+    // Whatever the outcome, sign-in changes made meanwhile win over the stored state (the session
+    // keeps them), a clear made meanwhile drops what was restored, and the saves that waited are
+    // written.
     const auto finishRestore = qScopeGuard([this, &self] {
         if (!self)
             return;
         _stateRestored = true;
-        const auto replay = std::exchange(_replayAfterRestore, {});
-        for (const auto& change : replay)
-            change();
-        if (!replay.isEmpty())
+        if (std::exchange(_clearAfterRestore, false)) {
+            _clearQueue();
             announce();
+        }
         if (std::exchange(_saveAfterRestore, false))
             _saveStateNow();
         emit stateRestored();
+        if (_session)
+            _session->markRestored();
     });
     if (!open) {
         qCWarning(lcPlayer) << "Load state error: the store is not available";
@@ -651,8 +628,8 @@ QCoro::Task<> PlayerProvider::_loadState()
     if (!text)
         co_return;
 
-    QFuture<SavedState> reading = QtConcurrent::run(&PlayerProvider::readSavedState, std::move(*text));
-    SavedState saved = co_await reading;
+    QFuture<PlayerStateRecord::Saved> reading = QtConcurrent::run(&PlayerStateRecord::read, std::move(*text));
+    PlayerStateRecord::Saved saved = co_await reading;
     if (!self)
         co_return;
     const std::optional<QString> error = saved.error;
@@ -665,132 +642,23 @@ QCoro::Task<> PlayerProvider::_loadState()
     announce();
 }
 
-namespace {
-std::optional<QList<Track>> readTracks(const QJsonValue& value)
+void PlayerProvider::restore(PlayerStateRecord::Saved saved)
 {
-    if (!value.isArray())
-        return std::nullopt;
-    QList<Track> tracks;
-    for (const QJsonValue& element : value.toArray()) {
-        const auto track = element.isObject() ? Track::fromJson(element.toObject()) : std::nullopt;
-        if (!track)
-            return std::nullopt;
-        tracks.append(*track);
-    }
-    return tracks;
-}
-
-bool isAbsent(const QJsonValue& value)
-{
-    return value.isUndefined() || value.isNull();
-}
-} // namespace
-
-PlayerProvider::SavedState PlayerProvider::readSavedState(const QString& text)
-{
-    SavedState state;
-    const auto stop = [&state](QString error) {
-        state.error = std::move(error);
-        return state;
-    };
-    const auto wrongType = [&stop](const char* member) {
-        return stop(u"\"%1\" has the wrong type"_s.arg(QLatin1StringView(member)));
-    };
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (!document.isObject())
-        return stop(u"not a JSON object: "_s + parseError.errorString());
-    const QJsonObject saved = document.object();
-
-    const auto serverBase = json::text(saved, "serverBase"_L1);
-    if (!serverBase)
-        return wrongType("serverBase");
-    state.serverBase = *serverBase;
-
-    const auto volume = json::number(saved, "volume"_L1);
-    if (!volume)
-        return wrongType("volume");
-    state.volume = volume->value_or(0.8);
-
-    const auto muted = json::boolean(saved, "muted"_L1);
-    if (!muted)
-        return wrongType("muted");
-    state.muted = muted->value_or(false);
-
-    const auto shuffle = json::boolean(saved, "shuffle"_L1);
-    if (!shuffle)
-        return wrongType("shuffle");
-    state.shuffle = shuffle->value_or(false);
-
-    const auto repeat = json::integer(saved, "repeat"_L1);
-    if (!repeat || (*repeat && (**repeat < 0 || **repeat > 2)))
-        return stop(u"\"repeat\" is not 0, 1 or 2"_s);
-    state.repeatMode = RepeatMode(repeat->value_or(0));
-
-    const auto isLoggedIn = json::boolean(saved, "isLoggedIn"_L1);
-    if (!isLoggedIn)
-        return wrongType("isLoggedIn");
-    state.isLoggedIn = isLoggedIn->value_or(false);
-
-    const auto username = json::text(saved, "username"_L1);
-    if (!username)
-        return wrongType("username");
-    state.username = *username;
-
-    if (const QJsonValue queue = saved.value("queue"_L1); !isAbsent(queue)) {
-        state.queue = readTracks(queue);
-        if (!state.queue)
-            return stop(u"\"queue\" is not a list of tracks"_s);
-    }
-
-    const auto index = json::integer(saved, "idx"_L1);
-    if (!index ||
-        (*index && (**index < std::numeric_limits<int>::min() || **index > std::numeric_limits<int>::max())))
-        return wrongType("idx");
-    state.currentIndex = int(index->value_or(-1));
-
-    if (const QJsonValue current = saved.value("current"_L1); !isAbsent(current)) {
-        state.current = current.isObject() ? Track::fromJson(current.toObject()) : std::nullopt;
-        if (!state.current)
-            return stop(u"\"current\" is not a track"_s);
-    }
-
-    if (const QJsonValue favorites = saved.value("favorites"_L1); !isAbsent(favorites)) {
-        state.favorites = readTracks(favorites);
-        if (!state.favorites)
-            return stop(u"\"favorites\" is not a list of tracks"_s);
-    }
-    return state;
-}
-
-void PlayerProvider::restore(SavedState saved)
-{
-    if (saved.serverBase)
-        _serverBase = std::move(*saved.serverBase);
+    _session->restore({saved.serverBase, saved.isLoggedIn, saved.username});
     if (saved.volume)
         _volume = *saved.volume;
     if (saved.muted)
         _muted = *saved.muted;
     if (saved.shuffle)
         _shuffle = *saved.shuffle;
-    if (saved.repeatMode)
-        _repeatMode = *saved.repeatMode;
-    if (saved.isLoggedIn)
-        _isLoggedIn = *saved.isLoggedIn;
-    if (saved.username)
-        _username = std::move(*saved.username);
+    if (saved.repeat)
+        _repeatMode = RepeatMode(*saved.repeat);
     if (saved.queue)
         setQueue(std::move(*saved.queue));
     if (saved.currentIndex)
         _currentIndex = *saved.currentIndex;
     if (saved.current)
         _current = std::move(*saved.current);
-    if (saved.favorites) {
-        for (const Track& track : std::as_const(*saved.favorites)) {
-            if (!track.id().isEmpty())
-                _favorites.insert(track);
-        }
-        ++_favoritesRevision;
-    }
+    if (saved.favorites)
+        _likes->replace(_likes->tracks() + *saved.favorites);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "playback/AudioPlayer.h"
-#include "playback/FavoritesMap.h"
-#include "playback/PlayerPositionNotifier.h"
 #include "core/QmlRootInstance.h"
 #include "core/Track.h"
+#include "playback/AudioPlayer.h"
+#include "playback/PlayerPositionNotifier.h"
+#include "playback/PlayerStateRecord.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -19,17 +20,23 @@
 #include <optional>
 
 class KeyValueStore;
+class Likes;
+class ServiceAddresses;
+class SessionState;
+class SleepTimer;
 
-// The one playback engine and the listener's player state: queue and current track, transport,
-// volume, shuffle and repeat, likes, the signed-in flag, the sleep timer and the guest limit.
-// The state is saved under "sonvira.player.v4" 800 ms after the last change that saves.
+// The face of playback that views and the other parts talk to: the queue and current track, the
+// transport, volume, shuffle and repeat, and the guest limit, run here on the audio player; the
+// likes, the sign-in and the sleep timer are pieces of their own that this object shows under
+// the names the views know. The state is saved under "sonvira.player.v4" 800 ms after the last
+// change that saves.
 class PlayerProvider : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(PlayerPositionNotifier* positionNotifier READ positionNotifier CONSTANT)
-    Q_PROPERTY(QList<Track> queue READ queue NOTIFY queueChanged)
+    Q_PROPERTY(int queueLength READ queueLength NOTIFY queueChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(Track current READ current NOTIFY currentChanged)
     // What a track row compares its own id with: its binding moves only when the current id does.
@@ -44,7 +51,6 @@ class PlayerProvider : public QObject
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
     Q_PROPERTY(QString username READ usernameText NOTIFY usernameChanged)
     Q_PROPERTY(QDateTime sleepEndsAt READ sleepEndsAtOrInvalid NOTIFY sleepEndsAtChanged)
-    Q_PROPERTY(QList<Track> favoriteTracks READ favoriteTracks NOTIFY favoritesChanged)
 
 public:
     enum class RepeatMode { Off, All, One };
@@ -54,20 +60,29 @@ public:
     using PlayerErrorHandler = std::function<void(const QString& message)>;
     using LocalAudioPathLookup = std::function<std::optional<QString>(const QString& trackId)>;
 
+    // The shared objects the player works with; all outlive it.
+    struct Shared
+    {
+        KeyValueStore* store;
+        SessionState* session;
+        Likes* likes;
+        ServiceAddresses* addresses;
+    };
+
     static constexpr auto stateKey = "sonvira.player.v4";
     static constexpr auto olderStateKey = "sonvira.player.v3";
     static constexpr int saveDelayMs = 800;
     static constexpr qint64 guestLimitSeconds = 10;
 
-    // Takes the audio player over; reads the saved state from `store` in the background.
-    // `defaultBaseUrl` gives the service's base URL for when no serverBase is saved.
-    PlayerProvider(KeyValueStore* store, AudioPlayer* audioPlayer, std::function<QString()> defaultBaseUrl,
-                   QObject* parent = nullptr);
+    // Takes the audio player over; reads the saved state from the store in the background.
+    PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject* parent = nullptr);
+    ~PlayerProvider() override;
 
     static PlayerProvider* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<PlayerProvider>::get(); }
 
     PlayerPositionNotifier* positionNotifier() const { return _positionNotifier; }
     const QList<Track>& queue() const { return _queue; }
+    int queueLength() const { return int(_queue.size()); }
     int currentIndex() const { return _currentIndex; }
     // Not valid when there is no current track.
     const Track& current() const { return _current; }
@@ -79,30 +94,26 @@ public:
     bool buffering() const { return _buffering; }
     double volume() const { return _volume; }
     bool muted() const { return _muted; }
-    const std::optional<QString>& serverBase() const { return _serverBase; }
-    bool isLoggedIn() const { return _isLoggedIn; }
-    const std::optional<QString>& username() const { return _username; }
-    const std::optional<QDateTime>& sleepEndsAt() const { return _sleepEndsAt; }
-    const QList<Track>& favoriteTracks() const { return _favorites.tracks(); }
+    const std::optional<QString>& serverBase() const;
+    bool isLoggedIn() const;
+    const std::optional<QString>& username() const;
+    const std::optional<QDateTime>& sleepEndsAt() const;
+    // The likes, oldest first.
+    const QList<Track>& favoriteTracks() const;
 
-    // serverBase when set, else the service's default.
-    Q_INVOKABLE QString baseUrl() const;
-    // Empty when the track has no cover.
-    Q_INVOKABLE QString coverUrl(const Track& track) const;
-    // Where the track's audio streams from: a service path on the base, anything else through the proxy.
-    QString streamUrl(const Track& track) const;
-    Q_INVOKABLE bool isFavorite(const QString& id) const { return !id.isEmpty() && _favorites.contains(id); }
+    bool isFavorite(const QString& id) const;
     // The ids of the likes.
     QSet<QString> favorites() const;
 
-    // Likes. toggleFavorite flips the local state of one id and gives the new state: a like stores the
-    // current track, else the first queued one, else the one already stored, else `fromControl` (the
-    // track of the control that asked), with that id. Saves, then tells the favourites listeners.
-    Q_INVOKABLE bool toggleFavorite(const QString& id, const Track& fromControl = Track());
+    // Likes; controls change them only through the like flow. toggleFavorite flips the local state
+    // of one id and gives the new state: a like stores the current track, else the first queued one,
+    // else the one already stored, else `fromControl` (the track of the control that asked), with
+    // that id. Saves, then tells the favourites listeners.
+    bool toggleFavorite(const QString& id, const Track& fromControl = Track());
     // Puts the local state of one id back after a like request found no service; saves.
-    Q_INVOKABLE void revertFavorite(const QString& id, bool wasFavorite, const Track& track);
+    void revertFavorite(const QString& id, bool wasFavorite, const Track& track);
     // Replaces the likes by the service's list, in its order (tracks without an id are left out);
-    // neither saves nor tells the listeners.
+    // does not save and does not tell the listeners.
     void syncFavorites(const QList<Track>& tracks);
     // Listeners are called at the end of each toggleFavorite, in the order they were added.
     QMetaObject::Connection addFavoritesListener(QObject* context, std::function<void()> listener);
@@ -110,6 +121,10 @@ public:
 
     // Transport. Each request goes to the audio player at once; none of them blocks.
     Q_INVOKABLE void playList(const QList<Track>& tracks, int index);
+    // Plays the likes from the first; nothing when there are none.
+    Q_INVOKABLE void playFavorites();
+    // Plays the queue again from its current entry; nothing when it is empty.
+    Q_INVOKABLE void replayQueue();
     Q_INVOKABLE void next(bool automatic = false);
     Q_INVOKABLE void prev();
     Q_INVOKABLE void togglePlay();
@@ -123,7 +138,7 @@ public:
     Q_INVOKABLE void cycleRepeat();
     Q_INVOKABLE void toggleRepeat() { cycleRepeat(); }
 
-    // Saves at once; sign-in passes the user's name, sign-out none.
+    // The session's sign-in, saved at once; sign-in passes the user's name, sign-out none.
     void setLoggedIn(bool loggedIn, std::optional<QString> username = std::nullopt);
     // Drops the queue, the current track and the likes, and stops the player.
     void clearUserState();
@@ -182,16 +197,11 @@ private:
         bool buffering = false;
         double volume = 0.8;
         bool muted = false;
-        std::optional<QString> serverBase;
-        bool isLoggedIn = false;
-        std::optional<QString> username;
-        std::optional<QDateTime> sleepEndsAt;
-        quint64 favoritesRevision = 0;
     };
 
-    QString serverBaseText() const { return _serverBase.value_or(QString()); }
-    QString usernameText() const { return _username.value_or(QString()); }
-    QDateTime sleepEndsAtOrInvalid() const { return _sleepEndsAt.value_or(QDateTime()); }
+    QString serverBaseText() const { return serverBase().value_or(QString()); }
+    QString usernameText() const { return username().value_or(QString()); }
+    QDateTime sleepEndsAtOrInvalid() const { return sleepEndsAt().value_or(QDateTime()); }
 
     void announce();
     void setQueue(QList<Track> tracks);
@@ -201,10 +211,9 @@ private:
 
     QCoro::Task<> _loadTrack(Track track);
     AudioSource _sourceFor(const Track& track) const;
-    // The base's proxy address for an outside address.
-    QString _proxied(const QString& address) const;
     void _applyLoopMode();
     void _onEnded();
+    void _clearQueue();
 
     void onIndexChanged(int index);
     void onStateChanged(bool playing, AudioPlayer::ProcessingState state);
@@ -212,44 +221,20 @@ private:
     void onDuration(std::optional<qint64> durationMs);
     void onPlaybackError(const QString& message);
     void onSleepTimer();
-
-    // The saved record's members, read in the record's order until the first bad one (named in
-    // `error`); each is set once read. A member absent from the record stays unset.
-    struct SavedState
-    {
-        std::optional<std::optional<QString>> serverBase;
-        std::optional<double> volume;
-        std::optional<bool> muted;
-        std::optional<bool> shuffle;
-        std::optional<RepeatMode> repeatMode;
-        std::optional<bool> isLoggedIn;
-        std::optional<std::optional<QString>> username;
-        std::optional<QList<Track>> queue;
-        std::optional<int> currentIndex;
-        std::optional<Track> current;
-        std::optional<QList<Track>> favorites;
-        std::optional<QString> error;
-    };
-
-    // A track list as saved JSON text, kept until the list's revision moves.
-    struct EncodedTracks
-    {
-        std::optional<quint64> revision;
-        QByteArray json;
-    };
-    static const QByteArray& encoded(EncodedTracks& cache, quint64 revision, const QList<Track>& tracks);
+    void onUserStateCleared();
 
     QCoro::Task<> _loadState();
-    // Touches no member, so it runs off the UI thread.
-    static SavedState readSavedState(const QString& text);
-    void restore(SavedState saved);
+    void restore(PlayerStateRecord::Saved saved);
     void _saveState();
     void _saveStateNow();
 
     KeyValueStore* _store;
+    QPointer<SessionState> _session;
+    QPointer<Likes> _likes;
+    ServiceAddresses* _addresses;
     AudioPlayer* _audioPlayer;
     PlayerPositionNotifier* _positionNotifier;
-    std::function<QString()> _defaultBaseUrl;
+    SleepTimer* _sleepTimer;
 
     QList<Track> _queue;
     quint64 _queueRevision = 0;
@@ -261,12 +246,6 @@ private:
     bool _buffering = false;
     double _volume = 0.8;
     bool _muted = false;
-    FavoritesMap _favorites;
-    quint64 _favoritesRevision = 0;
-    std::optional<QString> _serverBase;
-    bool _isLoggedIn = false;
-    std::optional<QString> _username;
-    std::optional<QDateTime> _sleepEndsAt;
 
     GuestLimitHandler _onGuestLimit;
     PlayerErrorHandler _onPlayerError;
@@ -275,14 +254,12 @@ private:
     bool _endedHandled = false;
     quint64 _loadGeneration = 0;
     QTimer _saveTimer;
-    QTimer _sleepTimer;
     // Saves wait for the restore, so that an early save cannot overwrite the stored queue and likes.
     bool _stateRestored = false;
     bool _saveAfterRestore = false;
-    // setLoggedIn and clearUserState calls made before the restore ended, applied again after it.
-    QList<std::function<void()>> _replayAfterRestore;
-    EncodedTracks _savedQueue;
-    EncodedTracks _savedFavorites;
+    // A clearUserState made before the restore ended drops what the restore brings, too.
+    bool _clearAfterRestore = false;
+    PlayerStateRecord _record;
 
     Announced _announced;
 };

@@ -1,12 +1,14 @@
 #include "service/ApiService.h"
 
-#include "service/CredentialStore.h"
+#include "core/ServiceAddresses.h"
+#include "core/SessionState.h"
+
 #include "core/JsonRead.h"
 #include "core/OrderedJson.h"
-#include "playback/PlayerProvider.h"
+#include "core/UriEncoding.h"
+#include "service/CredentialStore.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceError.h"
-#include "core/UriEncoding.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -109,10 +111,9 @@ OrderedJsonObject trackBody(const Track& track)
 
 } // namespace
 
-ApiService::ApiService(std::function<QString()> baseUrlOf, PlayerProvider* player, KeyValueStore* store,
+ApiService::ApiService(SessionState* session, ServiceAddresses* addresses, KeyValueStore* store,
                        std::unique_ptr<CredentialStore> credentials, Timeouts timeouts, QObject* parent)
-    : QObject(parent), _baseUrlOf(std::move(baseUrlOf)), _player(player),
-      _credentials(std::move(credentials)),
+    : QObject(parent), _session(session), _addresses(addresses), _credentials(std::move(credentials)),
       _cookies(std::make_unique<SessionCookieStore>(store, _credentials.get())), _timeouts(timeouts)
 {
     // Cookies are handled by hand and only for the service's own origin; a redirect is an answer
@@ -145,7 +146,7 @@ QCoro::Task<> ApiService::ready()
         if (!self)
             co_return;
     }
-    QCoro::Task<> restoring = _player->restored();
+    QCoro::Task<> restoring = _session->restored();
     co_await restoring;
 }
 
@@ -157,7 +158,7 @@ QCoro::Task<QJsonObject> ApiService::_send(Request request)
     if (!self)
         throw ServiceError(Kind::Connection, u"the client was closed"_s);
 
-    const QUrl url(_baseUrlOf() + request.path);
+    const QUrl url(_addresses->onService(request.path));
     const QString origin = originOf(url);
     QNetworkRequest outgoing(url);
     outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -230,8 +231,8 @@ void ApiService::_forgetCookie()
 void ApiService::_signOutLocally()
 {
     _forgetCookie();
-    if (_player->isLoggedIn())
-        _player->setLoggedIn(false);
+    if (_session->isLoggedIn())
+        _session->setLoggedIn(false);
 }
 
 // Session
@@ -243,7 +244,7 @@ QCoro::Task<bool> ApiService::checkSession()
     co_await loaded;
     if (!self || !_cookie)
         co_return false;
-    if (_cookie->origin != originOf(QUrl(_baseUrlOf()))) {
+    if (_cookie->origin != originOf(QUrl(_addresses->baseUrl()))) {
         // The cookie was set by another service than the one configured now: it is not sent
         // there, and the listener starts without a session.
         _signOutLocally();
@@ -261,7 +262,7 @@ QCoro::Task<bool> ApiService::checkSession()
     }
     const QJsonValue user = answer.value("user"_L1);
     if (user.isObject()) {
-        _player->setLoggedIn(true, usernameOf(user));
+        _session->setLoggedIn(true, usernameOf(user));
         co_return true;
     }
     _signOutLocally();
@@ -280,8 +281,8 @@ QCoro::Task<> ApiService::logout()
     if (!self)
         co_return;
     _forgetCookie();
-    _player->clearUserState();
-    _player->setLoggedIn(false);
+    _session->clearUserState();
+    _session->setLoggedIn(false);
 }
 
 // Catalogue and playback
@@ -340,7 +341,7 @@ QCoro::Task<QString> ApiService::trackShareText(Track track)
         const QJsonObject answer = co_await request;
         const QString id = json::anyAsText(answer.value("id"_L1));
         if (!id.isEmpty())
-            co_return plain + u'\n' + _baseUrlOf() + u"/t/"_s + id;
+            co_return plain + u'\n' + _addresses->shareUrl(id);
     } catch (const ServiceError&) {
         // The plain text is shared instead.
     }
@@ -435,8 +436,8 @@ QCoro::Task<QJsonObject> ApiService::verifyEmail(QString email, QString code)
         _post(u"/api/auth/verify"_s, OrderedJsonObject().insert(u"email"_s, email).insert(u"code"_s, code));
     const QJsonObject answer = co_await request;
     if (self && !refused(answer)) {
-        _player->clearUserState();
-        _player->setLoggedIn(true, usernameOf(answer.value("user"_L1)));
+        _session->clearUserState();
+        _session->setLoggedIn(true, usernameOf(answer.value("user"_L1)));
     }
     co_return answer;
 }
@@ -454,8 +455,8 @@ QCoro::Task<QJsonObject> ApiService::login(QString username, QString password)
               OrderedJsonObject().insert(u"username"_s, username).insert(u"password"_s, password));
     const QJsonObject answer = co_await request;
     if (self && !refused(answer)) {
-        _player->clearUserState();
-        _player->setLoggedIn(true, username);
+        _session->clearUserState();
+        _session->setLoggedIn(true, username);
     }
     co_return answer;
 }
@@ -484,7 +485,7 @@ QCoro::Task<QJsonObject> ApiService::changeUsername(QString username)
         _post(u"/api/auth/username"_s, OrderedJsonObject().insert(u"username"_s, username));
     const QJsonObject answer = co_await request;
     if (self && !refused(answer))
-        _player->setLoggedIn(true, username);
+        _session->setLoggedIn(true, username);
     co_return answer;
 }
 

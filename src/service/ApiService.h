@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/QmlRootInstance.h"
-#include "service/SessionCookieStore.h"
 #include "core/Track.h"
+#include "service/SessionCookieStore.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -21,7 +21,8 @@
 class CredentialStore;
 class KeyValueStore;
 class OrderedJsonObject;
-class PlayerProvider;
+class ServiceAddresses;
+class SessionState;
 
 // How long a service request may go without any data moving, in milliseconds.
 struct ServiceTimeouts
@@ -49,19 +50,18 @@ class ApiService : public QObject
 public:
     using Timeouts = ServiceTimeouts;
 
-    // Starts reading the stored cookie at once; requests made meanwhile wait for it.
-    ApiService(std::function<QString()> baseUrlOf, PlayerProvider* player, KeyValueStore* store,
+    // Starts reading the stored cookie at once; requests made meanwhile wait for it. Requests go to
+    // the addresses' base, asked anew for each; sign-in and sign-out land in the session.
+    ApiService(SessionState* session, ServiceAddresses* addresses, KeyValueStore* store,
                std::unique_ptr<CredentialStore> credentials, Timeouts timeouts = {},
                QObject* parent = nullptr);
     ~ApiService() override;
 
     static ApiService* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<ApiService>::get(); }
 
-    // The supplier's current value; makes service paths absolute.
-    Q_INVOKABLE QString baseUrl() const { return _baseUrlOf(); }
     // Whether a session cookie is held (not whether the service still accepts it).
     bool hasSession() const { return _cookie.has_value(); }
-    // Completes when the stored cookie has been read (or could not be) and the player has restored
+    // Completes when the stored cookie has been read (or could not be) and the saved state has restored
     // the saved service address and sign-in state that requests and the session check rely on.
     QCoro::Task<> ready();
     // Completes when the cookie's background writes are done.
@@ -152,8 +152,8 @@ private:
     // A quiet catalogue call: the track list under `member`, or an empty list and a debug line.
     QCoro::Task<QList<Track>> _trackList(QString operation, QString path, QString member);
 
-    std::function<QString()> _baseUrlOf;
-    PlayerProvider* _player;
+    SessionState* _session;
+    ServiceAddresses* _addresses;
     std::unique_ptr<CredentialStore> _credentials;
     std::unique_ptr<SessionCookieStore> _cookies;
     Timeouts _timeouts;

@@ -2,7 +2,6 @@
 
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
-#include "core/QmlRootInstance.h"
 
 #include <QLoggingCategory>
 
@@ -15,16 +14,29 @@ namespace {
 const QString lyricsKeyText = QString::fromLatin1(DesktopShellState::lyricsKey);
 }
 
-DesktopShellState::DesktopShellState(QObject* parent)
-    : DesktopShellState(QmlRootInstance<KeyValueStore>::instance, QmlRootInstance<PlayerProvider>::instance,
-                        parent)
-{
-}
+DesktopShellState::DesktopShellState(QObject* parent) : QObject(parent) {}
 
 DesktopShellState::DesktopShellState(KeyValueStore* store, PlayerProvider* player, QObject* parent)
-    : QObject(parent), _store(store), _player(player)
+    : QObject(parent), _player(player)
 {
+    setStore(store);
+}
+
+void DesktopShellState::setStore(KeyValueStore* store)
+{
+    if (_store == store)
+        return;
+    _store = store;
+    emit servicesChanged();
     _loadPrefs();
+}
+
+void DesktopShellState::setPlayer(PlayerProvider* player)
+{
+    if (_player == player)
+        return;
+    _player = player;
+    emit servicesChanged();
 }
 
 QCoro::Task<> DesktopShellState::_loadPrefs()

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
-
-class KeyValueStore;
-class PlayerProvider;
 
 // The wide-window frame's own state: whether the main panel shows the player view, whether the
 // queue panel is open, and whether the player view shows lyrics (kept in the store under
@@ -20,14 +20,22 @@ class DesktopShellState : public QObject
     Q_PROPERTY(bool playerOpen READ playerOpen WRITE setPlayerOpen NOTIFY playerOpenChanged)
     Q_PROPERTY(bool queueOpen READ queueOpen WRITE setQueueOpen NOTIFY queueOpenChanged)
     Q_PROPERTY(bool showLyrics READ showLyrics WRITE setLyrics NOTIFY showLyricsChanged)
+    Q_PROPERTY(KeyValueStore* store READ store WRITE setStore NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY servicesChanged REQUIRED)
 
 public:
     static constexpr auto lyricsKey = "desktopLyrics";
 
-    // With the root's store and player, for the frame that QML creates.
+    // The frame that QML creates sets the store and the player as properties.
     explicit DesktopShellState(QObject* parent = nullptr);
     // Reads "desktopLyrics" once the store is ready; either may be null (lyrics then stay shown).
     DesktopShellState(KeyValueStore* store, PlayerProvider* player, QObject* parent = nullptr);
+
+    KeyValueStore* store() const { return _store; }
+    // Reads "desktopLyrics" once the store is ready.
+    void setStore(KeyValueStore* store);
+    PlayerProvider* player() const { return _player; }
+    void setPlayer(PlayerProvider* player);
 
     bool playerOpen() const { return _playerOpen; }
     void setPlayerOpen(bool open);
@@ -51,6 +59,7 @@ signals:
     void queueOpenChanged();
     void showLyricsChanged();
     void sectionRequested(int index);
+    void servicesChanged();
 
 private:
     QCoro::Task<> _loadPrefs();

@@ -23,6 +23,8 @@ QVariant QueueModel::data(const QModelIndex& index, int role) const
         return track.artist();
     case CurrentRole:
         return index.row() == _current;
+    case LikedRole:
+        return _player && _player->isFavorite(track.id());
     default:
         return {};
     }
@@ -30,7 +32,11 @@ QVariant QueueModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> QueueModel::roleNames() const
 {
-    return {{TrackRole, "track"}, {TitleRole, "title"}, {ArtistRole, "artist"}, {CurrentRole, "current"}};
+    return {{TrackRole, "track"},
+            {TitleRole, "title"},
+            {ArtistRole, "artist"},
+            {CurrentRole, "current"},
+            {LikedRole, "liked"}};
 }
 
 void QueueModel::setPlayer(PlayerProvider* player)
@@ -43,6 +49,10 @@ void QueueModel::setPlayer(PlayerProvider* player)
     if (_player) {
         connect(_player, &PlayerProvider::queueChanged, this, &QueueModel::_takeQueue);
         connect(_player, &PlayerProvider::currentIndexChanged, this, &QueueModel::_takeCurrentIndex);
+        connect(_player, &PlayerProvider::favoritesChanged, this, [this] {
+            if (!_tracks.isEmpty())
+                emit dataChanged(index(0), index(int(_tracks.size()) - 1), {LikedRole});
+        });
     }
     _takeQueue();
     emit playerChanged();

@@ -9,8 +9,9 @@
 
 class PlayerProvider;
 
-// The player's queue as list rows, with the entry at the player's current index marked. Rows
-// change only with the queue and the current index, never with the position.
+// The player's queue as list rows, with the entry at the player's current index marked and each
+// entry's like. Rows change only with the queue, the current index and the likes, never with the
+// position.
 class QueueModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ class QueueModel : public QAbstractListModel
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Role { TrackRole = Qt::UserRole + 1, TitleRole, ArtistRole, CurrentRole };
+    enum Role { TrackRole = Qt::UserRole + 1, TitleRole, ArtistRole, CurrentRole, LikedRole };
 
     explicit QueueModel(QObject* parent = nullptr);
 

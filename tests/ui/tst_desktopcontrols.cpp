@@ -1,8 +1,9 @@
 #include "FakeAudioPlayer.h"
-#include "core/KeyValueStore.h"
-#include "playback/PlayerProvider.h"
+#include "SharedState.h"
 #include "app/QmlPlugins.h"
 #include "appearance/ThemeProvider.h"
+#include "core/KeyValueStore.h"
+#include "playback/PlayerProvider.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -21,6 +22,7 @@ class TestDesktopControls : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> _dir;
+    SharedState _shared{[] { return u"http://b.test"_s; }};
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<ThemeProvider> _theme;
     FakeAudioPlayer* _audio = nullptr;
@@ -49,7 +51,7 @@ private slots:
         QVERIFY(QCoro::waitFor(_store->ready()));
         _theme = std::make_unique<ThemeProvider>(_store.get());
         _audio = new FakeAudioPlayer;
-        _player = std::make_unique<PlayerProvider>(_store.get(), _audio, [] { return u"http://b.test"_s; });
+        _player = std::make_unique<PlayerProvider>(_shared.forPlayer(_store.get()), _audio);
         QmlRootInstance<ThemeProvider>::instance = _theme.get();
         QmlRootInstance<PlayerProvider>::instance = _player.get();
         _player->playList({Track(u"a"_s, u"A"_s, u"B"_s, {}, u"/s/a"_s, {}, 200)}, 0);

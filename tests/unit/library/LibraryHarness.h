@@ -1,12 +1,13 @@
 #pragma once
 
-#include "service/ApiService.h"
-#include "library/DownloadsProvider.h"
 #include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
 #include "FixtureTestCase.h"
+#include "SharedState.h"
 #include "core/KeyValueStore.h"
+#include "library/DownloadsProvider.h"
 #include "playback/PlayerProvider.h"
+#include "service/ApiService.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -22,16 +23,16 @@ class LibraryHarness
 {
 public:
     LibraryHarness(const QString& dataDir, QString base, DownloadsProvider::Options options = quick())
-        : base(std::move(base))
+        : base(std::move(base)), shared([this] { return this->base; })
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataDir));
         store = std::make_unique<KeyValueStore>(dataDir + QStringLiteral("/store.sqlite"));
-        player =
-            std::make_unique<PlayerProvider>(store.get(), new FakeAudioPlayer, [this] { return this->base; });
-        api = std::make_unique<ApiService>([this] { return this->base; }, player.get(), store.get(),
+        player = std::make_unique<PlayerProvider>(shared.forPlayer(store.get()), new FakeAudioPlayer);
+        api = std::make_unique<ApiService>(&shared.session, &shared.addresses, store.get(),
                                            std::make_unique<FakeCredentialStore>(),
                                            ServiceTimeouts{1000, 1000});
-        downloads = std::make_unique<DownloadsProvider>(store.get(), player.get(), options);
+        downloads =
+            std::make_unique<DownloadsProvider>(store.get(), &shared.session, &shared.addresses, options);
         QCoro::waitFor(api->ready());
     }
 
@@ -52,6 +53,7 @@ public:
     QString root() const { return downloads->root().value_or(QString()); }
 
     QString base;
+    SharedState shared;
     std::unique_ptr<KeyValueStore> store;
     std::unique_ptr<PlayerProvider> player;
     std::unique_ptr<ApiService> api;

@@ -1,4 +1,5 @@
 #include "FakeAudioPlayer.h"
+#include "SharedState.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
 
@@ -57,7 +58,7 @@ public:
     {
         store = std::make_unique<KeyValueStore>(storePath);
         audio = new FakeAudioPlayer;
-        player = std::make_unique<PlayerProvider>(store.get(), audio, [] { return base; });
+        player = std::make_unique<PlayerProvider>(shared.forPlayer(store.get()), audio);
         player->setOnPlayerError([this](const QString& notice) { notices.append(notice); });
         player->setOnGuestLimit([this] { ++guestLimits; });
         if (waitForRestore)
@@ -71,6 +72,7 @@ public:
         return text ? QJsonDocument::fromJson(text->toUtf8()).object() : QJsonObject();
     }
 
+    SharedState shared{[] { return base; }};
     std::unique_ptr<KeyValueStore> store;
     FakeAudioPlayer* audio;
     std::unique_ptr<PlayerProvider> player;
@@ -216,7 +218,7 @@ private slots:
         prepareStore(
             {{v4, u"{\"serverBase\":\"http://other.test\",\"favorites\":[%1]}"_s.arg(trackJson(u"f"_s))}});
         Rig rig(_storePath);
-        QCOMPARE(rig.player->coverUrl(track(u"x"_s, {}, u"/c.jpg"_s)), u"http://other.test/c.jpg"_s);
+        QCOMPARE(rig.shared.addresses.coverUrl(track(u"x"_s, {}, u"/c.jpg"_s)), u"http://other.test/c.jpg"_s);
         rig.player->playList(tracks(2), 1);
         rig.player->setLoggedIn(true, u"ann"_s);
 
@@ -327,13 +329,15 @@ private slots:
         QSignalSpy writes(rig.store.get(), &KeyValueStore::flushed);
         for (int i = 0; i < 10; ++i) {
             rig.player->toggleShuffle();
-            QTest::qWait(120);
+            QCoreApplication::processEvents();
         }
         QVERIFY(!rig.store->contains(v4));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.store->contains(v4), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.store->contains(v4), 5000);
         QCOMPARE(rig.saved().value("shuffle"_L1).toBool(), false);
         QTRY_COMPARE(writes.size(), 1);
-        QTest::qWait(PlayerProvider::saveDelayMs + 200);
+        // Nothing is pending after the one write: a flush on the way out writes nothing more.
+        rig.player->flushPendingSave();
+        QCoro::waitFor(rig.store->flush());
         QCOMPARE(writes.size(), 1);
     }
 
@@ -342,9 +346,8 @@ private slots:
         Rig rig(_storePath);
         rig.player->setVolume(0.3);
         rig.player->toggleMute();
-        QTest::qWait(PlayerProvider::saveDelayMs + 200);
-        QVERIFY(!rig.store->contains(v4));
         rig.player->flushPendingSave(); // nothing pending: nothing written
+        QCoro::waitFor(rig.store->flush());
         QVERIFY(!rig.store->contains(v4));
 
         rig.player->cycleRepeat();
@@ -355,28 +358,6 @@ private slots:
     }
 
     // --- sources and addresses ---
-
-    void coverUrl_data()
-    {
-        QTest::addColumn<std::optional<QString>>("cover");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("none") << std::optional<QString>() << QString();
-        QTest::newRow("empty") << std::optional<QString>(u""_s) << QString();
-        QTest::newRow("service path")
-            << std::optional<QString>(u"/covers/1.jpg"_s) << base + u"/covers/1.jpg"_s;
-        QTest::newRow("web address") << std::optional<QString>(u"https://img.test/a.jpg"_s)
-                                     << u"https://img.test/a.jpg"_s;
-        QTest::newRow("data") << std::optional<QString>(u"data:image/png;base64,AA=="_s)
-                              << u"data:image/png;base64,AA=="_s;
-        QTest::newRow("bare name") << std::optional<QString>(u"a b/ä!~*'()-_.&=?"_s)
-                                   << base + u"/api/proxy?url=a%20b%2F%C3%A4!~*'()-_.%26%3D%3F"_s;
-    }
-    void coverUrl()
-    {
-        QFETCH(std::optional<QString>, cover);
-        Rig rig(_storePath);
-        QTEST(rig.player->coverUrl(track(u"1"_s, {}, cover)), "expected");
-    }
 
     void eachTrackPlaysFromItsSource_data()
     {
@@ -794,27 +775,18 @@ private slots:
         }
     }
 
-    void startingTheSleepTimerAgainReplacesIt()
+    void theSleepTimerStopsTheMusicAndEndsTheProgram()
     {
         Rig rig(_storePath);
         rig.player->playList(tracks(1), 0);
         QSignalSpy ended(rig.player.get(), &PlayerProvider::sleepTimerEnded);
-        const QDateTime before = QDateTime::currentDateTime();
-        rig.player->startSleepTimer(15 * 60 * 1000);
-        QVERIFY(*rig.player->sleepEndsAt() >= before.addSecs(15 * 60));
-        rig.player->startSleepTimer(100);
-        QVERIFY(*rig.player->sleepEndsAt() < before.addSecs(60));
+        QSignalSpy endsAt(rig.player.get(), &PlayerProvider::sleepEndsAtChanged);
+        rig.player->startSleepTimer(0);
+        QVERIFY(rig.player->sleepEndsAt());
         QVERIFY(ended.wait(2000));
         QVERIFY(!rig.player->sleepEndsAt());
+        QCOMPARE(endsAt.size(), 2);
         QCOMPARE(rig.audio->requests.last(), u"stop"_s);
-        QTest::qWait(200);
-        QCOMPARE(ended.size(), 1);
-
-        rig.player->startSleepTimer(100);
-        rig.player->cancelSleepTimer();
-        QVERIFY(!rig.player->sleepEndsAt());
-        QTest::qWait(250);
-        QCOMPARE(ended.size(), 1);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "FakeAudioPlayer.h"
+#include "SharedState.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
 
@@ -12,6 +13,7 @@
 
 #include <memory>
 
+Q_IMPORT_QML_PLUGIN(Sonvira_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Sonvira_PlaybackPlugin)
 
 using namespace Qt::StringLiterals;
@@ -29,8 +31,10 @@ private slots:
         KeyValueStore store(dir.filePath(u"store.sqlite"_s));
         QVERIFY(QCoro::waitFor(store.ready()));
         auto* audio = new FakeAudioPlayer;
-        PlayerProvider player(&store, audio, [] { return u"http://base.test"_s; });
+        SharedState shared([] { return u"http://base.test"_s; });
+        PlayerProvider player(shared.forPlayer(&store), audio);
         QmlRootInstance<PlayerProvider>::instance = &player;
+        QmlRootInstance<ServiceAddresses>::instance = &shared.addresses;
         player.playList({Track(u"a"_s, u"A"_s, {}, u"/c/a.jpg"_s, u"/s/a"_s, {}, 1),
                          Track(u"b"_s, u"B"_s, {}, {}, u"/s/b"_s, {}, 1)},
                         0);
@@ -39,14 +43,15 @@ private slots:
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQml
+            import Sonvira.Core
             import Sonvira.Playback
             QtObject {
                 property real volume: PlayerProvider.volume
                 property string title: PlayerProvider.current.title
-                property string cover: PlayerProvider.coverUrl(PlayerProvider.current)
-                property int length: PlayerProvider.queue.length
+                property string cover: ServiceAddresses.coverUrl(PlayerProvider.current)
+                property int length: PlayerProvider.queueLength
                 property real position: PlayerProvider.positionNotifier.position
-                function restartAtSecond() { PlayerProvider.playList(PlayerProvider.queue, 1) }
+                function restartAtSecond() { PlayerProvider.jumpToQueueIndex(1) }
             })",
                           QUrl());
         std::unique_ptr<QObject> view(component.create());

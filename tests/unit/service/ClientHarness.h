@@ -1,10 +1,11 @@
 #pragma once
 
-#include "service/ApiService.h"
 #include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
+#include "SharedState.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
+#include "service/ApiService.h"
 #include "service/ServiceError.h"
 #include "service/SessionCookieStore.h"
 
@@ -54,7 +55,8 @@ public:
         }
     };
 
-    ClientHarness(const QString& storePath, QString base, Setup setup) : base(std::move(base))
+    ClientHarness(const QString& storePath, QString base, Setup setup)
+        : base(std::move(base)), shared([this] { return this->base; })
     {
         if (setup.storedCookie || setup.storedOrigin) {
             KeyValueStore writer(storePath);
@@ -65,8 +67,7 @@ public:
                 writer.setString(QString::fromLatin1(SessionCookieStore::originKey), *setup.storedOrigin);
         } // the writer commits on destruction; the client's store reads the file afresh
         store = std::make_unique<KeyValueStore>(storePath);
-        player =
-            std::make_unique<PlayerProvider>(store.get(), new FakeAudioPlayer, [this] { return this->base; });
+        player = std::make_unique<PlayerProvider>(shared.forPlayer(store.get()), new FakeAudioPlayer);
         auto credentials = std::make_unique<FakeCredentialStore>();
         credentials->available = setup.keyringAvailable;
         credentials->readDelay = setup.keyringDelay;
@@ -74,7 +75,7 @@ public:
             credentials->secrets.insert(QString::fromLatin1(SessionCookieStore::cookieKey),
                                         *setup.keyringCookie);
         keyring = credentials.get();
-        api = std::make_unique<ApiService>([this] { return this->base; }, player.get(), store.get(),
+        api = std::make_unique<ApiService>(&shared.session, &shared.addresses, store.get(),
                                            std::move(credentials), setup.timeouts);
     }
 
@@ -107,6 +108,7 @@ public:
     }
 
     QString base;
+    SharedState shared;
     std::unique_ptr<KeyValueStore> store;
     std::unique_ptr<PlayerProvider> player;
     FakeCredentialStore* keyring = nullptr; // owned by the client

@@ -1,7 +1,8 @@
-#include "ui/DesktopShellState.h"
 #include "FakeAudioPlayer.h"
+#include "SharedState.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
+#include "ui/DesktopShellState.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@ class TestDesktopShellState : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> _dir;
+    SharedState _shared{[] { return u"http://base.test"_s; }};
     std::unique_ptr<KeyValueStore> _store;
     FakeAudioPlayer* _audio = nullptr;
     std::unique_ptr<PlayerProvider> _player;
@@ -33,8 +35,7 @@ class TestDesktopShellState : public QObject
         QCoro::waitFor(_store->flush());
         _store = std::make_unique<KeyValueStore>(storePath());
         _audio = new FakeAudioPlayer;
-        _player =
-            std::make_unique<PlayerProvider>(_store.get(), _audio, [] { return u"http://base.test"_s; });
+        _player = std::make_unique<PlayerProvider>(_shared.forPlayer(_store.get()), _audio);
     }
     // A state that has read the store.
     std::unique_ptr<DesktopShellState> readyState()

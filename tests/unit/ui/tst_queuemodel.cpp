@@ -1,4 +1,5 @@
 #include "FakeAudioPlayer.h"
+#include "SharedState.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
 #include "ui/QueueModel.h"
@@ -32,6 +33,7 @@ class TestQueueModel : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> _dir;
+    SharedState _shared{[] { return u"http://b.test"_s; }};
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<PlayerProvider> _player;
     std::unique_ptr<QueueModel> _model;
@@ -61,8 +63,7 @@ private slots:
     {
         _dir = std::make_unique<QTemporaryDir>();
         _store = std::make_unique<KeyValueStore>(_dir->filePath(u"store.sqlite"_s));
-        _player = std::make_unique<PlayerProvider>(_store.get(), new FakeAudioPlayer,
-                                                   [] { return u"http://b.test"_s; });
+        _player = std::make_unique<PlayerProvider>(_shared.forPlayer(_store.get()), new FakeAudioPlayer);
         QCoro::waitFor(_store->ready());
         QCoreApplication::processEvents();
         _model = std::make_unique<QueueModel>();

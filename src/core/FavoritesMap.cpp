@@ -1,4 +1,4 @@
-#include "playback/FavoritesMap.h"
+#include "core/FavoritesMap.h"
 
 void FavoritesMap::insert(const Track& track)
 {

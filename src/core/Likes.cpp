@@ -1,0 +1,37 @@
+#include "core/Likes.h"
+
+void Likes::insert(const Track& track)
+{
+    if (track.id().isEmpty())
+        return;
+    _tracks.insert(track);
+    _changed();
+}
+
+void Likes::remove(const QString& id)
+{
+    _tracks.remove(id);
+    _changed();
+}
+
+void Likes::replace(const QList<Track>& tracks)
+{
+    _tracks.clear();
+    for (const Track& track : tracks) {
+        if (!track.id().isEmpty())
+            _tracks.insert(track);
+    }
+    _changed();
+}
+
+void Likes::clear()
+{
+    _tracks.clear();
+    _changed();
+}
+
+void Likes::_changed()
+{
+    ++_revision;
+    emit changed();
+}

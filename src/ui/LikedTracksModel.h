@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/Likes.h"
+#include "core/Track.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+// The likes as list rows, oldest first, for the favourites list; rebuilt when the likes change.
+// Long lists stay in C++: only the rows a view shows are asked for.
+class LikedTracksModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Likes* likes READ likes WRITE setLikes NOTIFY likesChanged REQUIRED)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role { TrackRole = Qt::UserRole + 1, IdRole, TitleRole, ArtistRole };
+    Q_ENUM(Role)
+
+    explicit LikedTracksModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Likes* likes() const { return _likes; }
+    void setLikes(Likes* likes);
+
+    // The whole list, for playing it from a row.
+    const QList<Track>& tracks() const { return _tracks; }
+
+signals:
+    void likesChanged();
+    void countChanged();
+
+private:
+    void _reload();
+
+    QPointer<Likes> _likes;
+    QList<Track> _tracks;
+};
