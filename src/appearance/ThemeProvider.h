@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/QmlRootInstance.h"
 #include "appearance/SonviraPalette.h"
 #include "appearance/SonviraTheme.h"
+#include "core/QmlRootInstance.h"
+#include "core/Settings.h"
 
 #include <QColor>
 #include <QObject>
@@ -10,8 +11,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
-
-class KeyValueStore;
 
 // The appearance of the app: the active palette, its derived colours, corner and font scales and the
 // settings that shape track rows. Loads the stored values once after creation and then announces
@@ -118,6 +117,8 @@ signals:
 
 private:
     QCoro::Task<> _load();
+    // Throws KeyValueStore::TypeError at the first stored value of another type.
+    void _readStored(const KeyValueStore& store);
     void _applyTheme();
 
     QPointer<KeyValueStore> _store;
@@ -125,18 +126,18 @@ private:
     // Custom backgrounds and glass are not offered: whatever was stored, the page is the palette's
     // colour, also when the load stops early.
     bool _glassEffect = false;
-    qreal _uiRadius = 14.0;
-    qreal _fontSize = 1.0;
-    ListDensity _listDensity = ListDensity::Normal;
-    bool _showCovers = true;
-    bool _showDuration = true;
-    bool _showArtist = true;
-    bool _animationsEnabled = true;
-    CoverShape _coverShape = CoverShape::Rounded;
-    qreal _coverSize = 52.0;
-    bool _showTrackNumber = false;
-    bool _accentBorder = false;
-    qreal _accentOpacity = 0.08;
+    qreal _uiRadius = settings::uiRadius.defaultValue;
+    qreal _fontSize = settings::fontSize.defaultValue;
+    ListDensity _listDensity = ListDensity(settings::listDensity.defaultValue);
+    bool _showCovers = settings::showCovers.defaultValue;
+    bool _showDuration = settings::showDuration.defaultValue;
+    bool _showArtist = settings::showArtist.defaultValue;
+    bool _animationsEnabled = settings::animationsEnabled.defaultValue;
+    CoverShape _coverShape = CoverShape(settings::coverShape.defaultValue);
+    qreal _coverSize = settings::coverSize.defaultValue;
+    bool _showTrackNumber = settings::showTrackNumber.defaultValue;
+    bool _accentBorder = settings::accentBorder.defaultValue;
+    qreal _accentOpacity = settings::accentOpacity.defaultValue;
     BgType _bgType = BgType::Color;
     QString _bgColor;
     QString _customBgUrl;

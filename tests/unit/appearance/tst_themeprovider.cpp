@@ -1,6 +1,6 @@
-#include "core/KeyValueStore.h"
 #include "appearance/SonviraTheme.h"
 #include "appearance/ThemeProvider.h"
+#include "core/KeyValueStore.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -125,6 +125,23 @@ private slots:
         QCOMPARE(t.bgType(), ThemeProvider::BgType::Color);
         QCOMPARE(t.glassEffect(), false);
         QVERIFY(!t.hasCustomBg());
+    }
+
+    void aRetiredValueOfAnotherTypeEndsTheLoadToo()
+    {
+        Fixture last([](KeyValueStore& s) {
+            s.setDouble(u"accentOpacity"_s, 0.2);
+            s.setString(u"bgDim"_s, u"dark"_s); // read after every kept value
+        });
+        QCOMPARE(last.changes->count(), 0);
+        QCOMPARE(last.theme->accentOpacity(), 0.2);
+
+        Fixture first([](KeyValueStore& s) {
+            s.setBool(u"themeId"_s, true); // the first value read
+            s.setDouble(u"uiRadius"_s, 20);
+        });
+        QCOMPARE(first.changes->count(), 0);
+        QCOMPARE(first.theme->uiRadius(), 14.0);
     }
 
     void radiusScaling_data()
