@@ -14,7 +14,8 @@
 
 // The appearance of the app: the active palette, its derived colours, corner and font scales and the
 // settings that shape track rows. Loads the stored values once after creation and then announces
-// one change.
+// one change. Other palettes, glass and custom backgrounds are not offered: the OLED palette stays
+// active and the page is its colour.
 class ThemeProvider : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,6 @@ class ThemeProvider : public QObject
     Q_PROPERTY(QColor surface2 READ surface2 NOTIFY changed)
     Q_PROPERTY(QColor surface3 READ surface3 NOTIFY changed)
     Q_PROPERTY(QColor onAccent READ onAccent NOTIFY changed)
-    Q_PROPERTY(bool glassEffect READ glassEffect NOTIFY changed)
     Q_PROPERTY(qreal uiRadius READ uiRadius NOTIFY changed)
     Q_PROPERTY(qreal fontSize READ fontSize NOTIFY changed)
     Q_PROPERTY(ListDensity listDensity READ listDensity NOTIFY changed)
@@ -48,19 +48,12 @@ class ThemeProvider : public QObject
     Q_PROPERTY(bool showTrackNumber READ showTrackNumber NOTIFY changed)
     Q_PROPERTY(bool accentBorder READ accentBorder NOTIFY changed)
     Q_PROPERTY(qreal accentOpacity READ accentOpacity NOTIFY changed)
-    Q_PROPERTY(BgType bgType READ bgType NOTIFY changed)
-    Q_PROPERTY(QString bgColor READ bgColor NOTIFY changed)
-    Q_PROPERTY(QString customBgUrl READ customBgUrl NOTIFY changed)
-    Q_PROPERTY(bool hasBg READ hasBg NOTIFY changed)
-    Q_PROPERTY(bool hasCustomBg READ hasCustomBg NOTIFY changed)
 
 public:
     enum class ListDensity { Compact, Normal, Comfortable };
     Q_ENUM(ListDensity)
     enum class CoverShape { Rounded, Circle, Square };
     Q_ENUM(CoverShape)
-    enum class BgType { Color, Gradient, Animated, Upload };
-    Q_ENUM(BgType)
 
     // Starts loading the stored values from `store` (which must outlive this object).
     explicit ThemeProvider(KeyValueStore* store, QObject* parent = nullptr);
@@ -82,7 +75,6 @@ public:
     QColor surface3() const;
     QColor onAccent() const;
 
-    bool glassEffect() const { return _glassEffect; }
     qreal uiRadius() const { return _uiRadius; }
     qreal fontSize() const { return _fontSize; }
     ListDensity listDensity() const { return _listDensity; }
@@ -95,11 +87,6 @@ public:
     bool showTrackNumber() const { return _showTrackNumber; }
     bool accentBorder() const { return _accentBorder; }
     qreal accentOpacity() const { return _accentOpacity; }
-    BgType bgType() const { return _bgType; }
-    const QString& bgColor() const { return _bgColor; }
-    const QString& customBgUrl() const { return _customBgUrl; }
-    bool hasBg() const { return _bgType != BgType::Color || !_bgColor.isEmpty(); }
-    bool hasCustomBg() const { return _bgType == BgType::Upload && !_customBgUrl.isEmpty(); }
 
     // The corner radius to use where the design asks for x, scaled by the user's corner setting.
     Q_INVOKABLE qreal r(qreal x) const;
@@ -123,9 +110,6 @@ private:
 
     QPointer<KeyValueStore> _store;
     SonviraPalette _palette;
-    // Custom backgrounds and glass are not offered: whatever was stored, the page is the palette's
-    // colour, also when the load stops early.
-    bool _glassEffect = false;
     qreal _uiRadius = settings::uiRadius.defaultValue;
     qreal _fontSize = settings::fontSize.defaultValue;
     ListDensity _listDensity = ListDensity(settings::listDensity.defaultValue);
@@ -138,7 +122,4 @@ private:
     bool _showTrackNumber = settings::showTrackNumber.defaultValue;
     bool _accentBorder = settings::accentBorder.defaultValue;
     qreal _accentOpacity = settings::accentOpacity.defaultValue;
-    BgType _bgType = BgType::Color;
-    QString _bgColor;
-    QString _customBgUrl;
 };
