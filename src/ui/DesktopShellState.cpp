@@ -1,8 +1,8 @@
 #include "ui/DesktopShellState.h"
 
 #include "core/KeyValueStore.h"
-#include "playback/PlayerProvider.h"
 #include "core/QmlRootInstance.h"
+#include "playback/PlayerProvider.h"
 
 #include <QLoggingCategory>
 
@@ -10,10 +10,6 @@
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcDesktopShell, "sonvira.shell", QtWarningMsg)
-
-namespace {
-const QString lyricsKeyText = QString::fromLatin1(DesktopShellState::lyricsKey);
-}
 
 DesktopShellState::DesktopShellState(QObject* parent)
     : DesktopShellState(QmlRootInstance<KeyValueStore>::instance, QmlRootInstance<PlayerProvider>::instance,
@@ -46,10 +42,10 @@ void DesktopShellState::_applyStoredLyrics()
     if (_lyricsChosen || !_store->isOpen())
         return;
     try {
-        _showLyrics = _store->getBool(lyricsKeyText).value_or(true);
+        _showLyrics = settings::read(*_store, settings::desktopLyrics);
     } catch (const KeyValueStore::TypeError&) {
         qCDebug(lcDesktopShell) << "desktopLyrics holds another type; lyrics stay shown";
-        _showLyrics = true;
+        _showLyrics = settings::desktopLyrics.defaultValue;
     }
     if (!_showLyrics)
         emit showLyricsChanged();
@@ -79,7 +75,7 @@ void DesktopShellState::setLyrics(bool show)
         emit showLyricsChanged();
     }
     if (_store)
-        _store->setBool(lyricsKeyText, show);
+        settings::write(*_store, settings::desktopLyrics, show);
 }
 
 void DesktopShellState::escape()

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/Settings.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
 
-class KeyValueStore;
 class PlayerProvider;
 
 // The wide-window frame's own state: whether the main panel shows the player view, whether the
@@ -22,8 +23,6 @@ class DesktopShellState : public QObject
     Q_PROPERTY(bool showLyrics READ showLyrics WRITE setLyrics NOTIFY showLyricsChanged)
 
 public:
-    static constexpr auto lyricsKey = "desktopLyrics";
-
     // With the root's store and player, for the frame that QML creates.
     explicit DesktopShellState(QObject* parent = nullptr);
     // Reads "desktopLyrics" once the store is ready; either may be null (lyrics then stay shown).
@@ -60,6 +59,6 @@ private:
     QPointer<PlayerProvider> _player;
     bool _playerOpen = false;
     bool _queueOpen = true;
-    bool _showLyrics = true;
+    bool _showLyrics = settings::desktopLyrics.defaultValue;
     bool _lyricsChosen = false; // the listener chose before the store was read: the choice wins
 };

@@ -1,7 +1,7 @@
-#include "ui/DesktopShellState.h"
 #include "FakeAudioPlayer.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
+#include "ui/DesktopShellState.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,7 +14,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString lyricsKey = QString::fromLatin1(DesktopShellState::lyricsKey);
+const QString lyricsKey = u"desktopLyrics"_s;
 }
 
 class TestDesktopShellState : public QObject
