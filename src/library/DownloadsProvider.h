@@ -1,11 +1,11 @@
 #pragma once
 
-#include "service/ApiService.h"
+#include "core/QmlRootInstance.h"
+#include "core/Track.h"
 #include "library/DownloadTask.h"
 #include "library/DownloadedTrack.h"
 #include "library/PendingLikes.h"
-#include "core/QmlRootInstance.h"
-#include "core/Track.h"
+#include "service/ApiService.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -48,10 +48,6 @@ class DownloadsProvider : public QObject
 
 public:
     using Options = DownloadsOptions;
-
-    static constexpr auto pendingLikesKey = "pendingLikes";
-    // Whose account the pending likes go to: the user signed in when they were kept.
-    static constexpr auto pendingLikesUserKey = "pendingLikesUser";
 
     // `player` tells who is signed in: pending likes are replayed only into their owner's account and
     // dropped when someone else signs in.
@@ -155,6 +151,7 @@ private:
     QHash<QString, std::optional<DownloadedTrack>> _changedDuringScan;
 
     PendingLikes _pendingLikes;
+    // Whose account the pending likes go to: the user signed in when they were kept.
     std::optional<QString> _pendingLikesUser;
     bool _replaying = false;
 };
