@@ -11,7 +11,6 @@ Item {
     property bool valid: false
     property bool password: false
     property int inputHints: Qt.ImhNone
-    property alias field: input
 
     // The listener changed the text (not a change from a binding).
     signal edited(string text)

@@ -76,10 +76,9 @@ Item {
         radius: ThemeProvider.r(14)
         border.width: 1
         color: root.isCurrent ? ThemeProvider.alpha(ThemeProvider.accent, ThemeProvider.accentOpacity)
-             : ThemeProvider.hasCustomBg ? ThemeProvider.alpha(ThemeProvider.surface, 0.35)
              : mouse.containsMouse ? ThemeProvider.alpha(ThemeProvider.text, 0.04) : "transparent"
         border.color: root.isCurrent ? ThemeProvider.alpha(ThemeProvider.accent, ThemeProvider.accentBorder ? 0.35 : 0.18)
-                    : ThemeProvider.hasCustomBg ? ThemeProvider.alpha(ThemeProvider.text, 0.15) : "transparent"
+                                     : "transparent"
 
         Behavior on color {
             enabled: ThemeProvider.animationsEnabled

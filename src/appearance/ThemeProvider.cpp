@@ -6,13 +6,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-template <typename Enum> Enum clampedIndex(qint64 index, Enum last)
+// One stored value of the theme load: read into a field, or only checked for its type.
+using ReadStep = std::function<void(const KeyValueStore&)>;
+
+template <typename T> ReadStep kept(const SettingKey<T>& key, T& field)
 {
-    return Enum(std::clamp<qint64>(index, 0, qint64(last)));
+    return [&key, &field](const KeyValueStore& store) { field = settings::read(store, key); };
+}
+
+// An enumeration stored as its index; an index outside the range gives its nearest end.
+template <typename Enum> ReadStep keptIndex(const SettingKey<qint64>& key, Enum& field, Enum last)
+{
+    return [&key, &field, last](const KeyValueStore& store) {
+        field = Enum(std::clamp<qint64>(settings::read(store, key), 0, qint64(last)));
+    };
+}
+
+template <typename T> ReadStep checkedOnly(const RetiredSettingKey<T>& key)
+{
+    return [&key](const KeyValueStore& store) { settings::checkType(store, key); };
 }
 
 qreal linearChannel(qreal c)
@@ -37,39 +54,50 @@ QCoro::Task<> ThemeProvider::_load()
     QPointer<ThemeProvider> self(this);
     if (!_store || !co_await _store->ready() || !self || !_store)
         co_return;
-    KeyValueStore& s = *_store;
     try {
-        s.getString(u"themeId"_s); // read, not kept: the OLED palette stays active
-        s.getBool(u"glowEnabled"_s);
-        s.getBool(u"glassEffect"_s); // read, not kept, like the whole background group below
-        _uiRadius = s.getDouble(u"uiRadius"_s).value_or(14.0);
-        s.getBool(u"dynamicAccent"_s);
-        _fontSize = s.getDouble(u"fontSize"_s).value_or(1.0);
-        _listDensity = clampedIndex(s.getInt(u"listDensity"_s).value_or(1), ListDensity::Comfortable);
-        _showCovers = s.getBool(u"showCovers"_s).value_or(true);
-        _showDuration = s.getBool(u"showDuration"_s).value_or(true);
-        _showArtist = s.getBool(u"showArtist"_s).value_or(true);
-        _animationsEnabled = s.getBool(u"animationsEnabled"_s).value_or(true);
-        s.getDouble(u"miniPlayerHeight"_s);
-        s.getBool(u"compactMiniPlayer"_s);
-        _coverShape = clampedIndex(s.getInt(u"coverShape"_s).value_or(0), CoverShape::Square);
-        _coverSize = s.getDouble(u"coverSize"_s).value_or(52.0);
-        _showTrackNumber = s.getBool(u"showTrackNumber"_s).value_or(false);
-        _accentBorder = s.getBool(u"accentBorder"_s).value_or(false);
-        _accentOpacity = s.getDouble(u"accentOpacity"_s).value_or(0.08);
-        s.getInt(u"bgType"_s);
-        s.getInt(u"bgAnim"_s);
-        s.getInt(u"bgGradient"_s);
-        s.getBool(u"bgGradientMove"_s);
-        s.getString(u"bgColor"_s);
-        s.getString(u"customBgUrl"_s);
-        s.getDouble(u"bgDim"_s);
-        s.getDouble(u"bgBlur"_s);
-        s.getDouble(u"bgSpeed"_s);
+        _readStored(*_store);
     } catch (const KeyValueStore::TypeError&) {
         co_return; // what was read stays; the rest keeps its creation values; nothing is announced
     }
     emit changed();
+}
+
+void ThemeProvider::_readStored(const KeyValueStore& store)
+{
+    // The stored appearance values in the order the load reads them. The palette choice, glow, glass,
+    // the mini player and custom backgrounds are not offered (the OLED palette stays active): their
+    // values are only checked for their type, which still ends the load where it always has.
+    const ReadStep steps[] = {
+        checkedOnly(settings::themeId),
+        checkedOnly(settings::glowEnabled),
+        checkedOnly(settings::glassEffect),
+        kept(settings::uiRadius, _uiRadius),
+        checkedOnly(settings::dynamicAccent),
+        kept(settings::fontSize, _fontSize),
+        keptIndex(settings::listDensity, _listDensity, ListDensity::Comfortable),
+        kept(settings::showCovers, _showCovers),
+        kept(settings::showDuration, _showDuration),
+        kept(settings::showArtist, _showArtist),
+        kept(settings::animationsEnabled, _animationsEnabled),
+        checkedOnly(settings::miniPlayerHeight),
+        checkedOnly(settings::compactMiniPlayer),
+        keptIndex(settings::coverShape, _coverShape, CoverShape::Square),
+        kept(settings::coverSize, _coverSize),
+        kept(settings::showTrackNumber, _showTrackNumber),
+        kept(settings::accentBorder, _accentBorder),
+        kept(settings::accentOpacity, _accentOpacity),
+        checkedOnly(settings::bgType),
+        checkedOnly(settings::bgAnim),
+        checkedOnly(settings::bgGradient),
+        checkedOnly(settings::bgGradientMove),
+        checkedOnly(settings::bgColor),
+        checkedOnly(settings::customBgUrl),
+        checkedOnly(settings::bgDim),
+        checkedOnly(settings::bgBlur),
+        checkedOnly(settings::bgSpeed),
+    };
+    for (const ReadStep& step : steps)
+        step(store);
 }
 
 qreal ThemeProvider::r(qreal x) const
@@ -90,14 +118,39 @@ QColor ThemeProvider::mix(const QColor& from, const QColor& to, qreal t)
 
 qreal ThemeProvider::relativeLuminance(const QColor& c)
 {
-    return 0.2126 * linearChannel(c.redF()) + 0.7152 * linearChannel(c.greenF()) + 0.0722 * linearChannel(c.blueF());
+    return 0.2126 * linearChannel(c.redF()) + 0.7152 * linearChannel(c.greenF()) +
+           0.0722 * linearChannel(c.blueF());
 }
 
-QColor ThemeProvider::textMute() const { return withAlpha(text(), 0.4); }
-QColor ThemeProvider::textDim() const { return withAlpha(text(), 0.65); }
-QColor ThemeProvider::border() const { return withAlpha(text(), 0.09); }
-QColor ThemeProvider::borderHi() const { return withAlpha(text(), 0.18); }
-QColor ThemeProvider::accentSoft() const { return withAlpha(accent(), 0.13); }
-QColor ThemeProvider::surface2() const { return mix(surface(), text(), 0.07); }
-QColor ThemeProvider::surface3() const { return mix(surface(), text(), 0.13); }
-QColor ThemeProvider::onAccent() const { return relativeLuminance(accent()) > 0.45 ? Qt::black : Qt::white; }
+QColor ThemeProvider::textMute() const
+{
+    return withAlpha(text(), 0.4);
+}
+QColor ThemeProvider::textDim() const
+{
+    return withAlpha(text(), 0.65);
+}
+QColor ThemeProvider::border() const
+{
+    return withAlpha(text(), 0.09);
+}
+QColor ThemeProvider::borderHi() const
+{
+    return withAlpha(text(), 0.18);
+}
+QColor ThemeProvider::accentSoft() const
+{
+    return withAlpha(accent(), 0.13);
+}
+QColor ThemeProvider::surface2() const
+{
+    return mix(surface(), text(), 0.07);
+}
+QColor ThemeProvider::surface3() const
+{
+    return mix(surface(), text(), 0.13);
+}
+QColor ThemeProvider::onAccent() const
+{
+    return relativeLuminance(accent()) > 0.45 ? Qt::black : Qt::white;
+}

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/QmlRootInstance.h"
 #include "appearance/SonviraPalette.h"
 #include "appearance/SonviraTheme.h"
+#include "core/QmlRootInstance.h"
+#include "core/Settings.h"
 
 #include <QColor>
 #include <QObject>
@@ -11,11 +12,10 @@
 
 #include <qcorotask.h>
 
-class KeyValueStore;
-
 // The appearance of the app: the active palette, its derived colours, corner and font scales and the
 // settings that shape track rows. Loads the stored values once after creation and then announces
-// one change.
+// one change. Other palettes, glass and custom backgrounds are not offered: the OLED palette stays
+// active and the page is its colour.
 class ThemeProvider : public QObject
 {
     Q_OBJECT
@@ -36,7 +36,6 @@ class ThemeProvider : public QObject
     Q_PROPERTY(QColor surface2 READ surface2 NOTIFY changed)
     Q_PROPERTY(QColor surface3 READ surface3 NOTIFY changed)
     Q_PROPERTY(QColor onAccent READ onAccent NOTIFY changed)
-    Q_PROPERTY(bool glassEffect READ glassEffect NOTIFY changed)
     Q_PROPERTY(qreal uiRadius READ uiRadius NOTIFY changed)
     Q_PROPERTY(qreal fontSize READ fontSize NOTIFY changed)
     Q_PROPERTY(ListDensity listDensity READ listDensity NOTIFY changed)
@@ -49,19 +48,12 @@ class ThemeProvider : public QObject
     Q_PROPERTY(bool showTrackNumber READ showTrackNumber NOTIFY changed)
     Q_PROPERTY(bool accentBorder READ accentBorder NOTIFY changed)
     Q_PROPERTY(qreal accentOpacity READ accentOpacity NOTIFY changed)
-    Q_PROPERTY(BgType bgType READ bgType NOTIFY changed)
-    Q_PROPERTY(QString bgColor READ bgColor NOTIFY changed)
-    Q_PROPERTY(QString customBgUrl READ customBgUrl NOTIFY changed)
-    Q_PROPERTY(bool hasBg READ hasBg NOTIFY changed)
-    Q_PROPERTY(bool hasCustomBg READ hasCustomBg NOTIFY changed)
 
 public:
     enum class ListDensity { Compact, Normal, Comfortable };
     Q_ENUM(ListDensity)
     enum class CoverShape { Rounded, Circle, Square };
     Q_ENUM(CoverShape)
-    enum class BgType { Color, Gradient, Animated, Upload };
-    Q_ENUM(BgType)
 
     // Starts loading the stored values from `store` (which must outlive this object).
     explicit ThemeProvider(KeyValueStore* store, QObject* parent = nullptr);
@@ -83,7 +75,6 @@ public:
     QColor surface3() const;
     QColor onAccent() const;
 
-    bool glassEffect() const { return _glassEffect; }
     qreal uiRadius() const { return _uiRadius; }
     qreal fontSize() const { return _fontSize; }
     ListDensity listDensity() const { return _listDensity; }
@@ -96,11 +87,6 @@ public:
     bool showTrackNumber() const { return _showTrackNumber; }
     bool accentBorder() const { return _accentBorder; }
     qreal accentOpacity() const { return _accentOpacity; }
-    BgType bgType() const { return _bgType; }
-    const QString& bgColor() const { return _bgColor; }
-    const QString& customBgUrl() const { return _customBgUrl; }
-    bool hasBg() const { return _bgType != BgType::Color || !_bgColor.isEmpty(); }
-    bool hasCustomBg() const { return _bgType == BgType::Upload && !_customBgUrl.isEmpty(); }
 
     // The corner radius to use where the design asks for x, scaled by the user's corner setting.
     Q_INVOKABLE qreal r(qreal x) const;
@@ -118,26 +104,22 @@ signals:
 
 private:
     QCoro::Task<> _load();
+    // Throws KeyValueStore::TypeError at the first stored value of another type.
+    void _readStored(const KeyValueStore& store);
     void _applyTheme();
 
     QPointer<KeyValueStore> _store;
     SonviraPalette _palette;
-    // Custom backgrounds and glass are not offered: whatever was stored, the page is the palette's
-    // colour, also when the load stops early.
-    bool _glassEffect = false;
-    qreal _uiRadius = 14.0;
-    qreal _fontSize = 1.0;
-    ListDensity _listDensity = ListDensity::Normal;
-    bool _showCovers = true;
-    bool _showDuration = true;
-    bool _showArtist = true;
-    bool _animationsEnabled = true;
-    CoverShape _coverShape = CoverShape::Rounded;
-    qreal _coverSize = 52.0;
-    bool _showTrackNumber = false;
-    bool _accentBorder = false;
-    qreal _accentOpacity = 0.08;
-    BgType _bgType = BgType::Color;
-    QString _bgColor;
-    QString _customBgUrl;
+    qreal _uiRadius = settings::uiRadius.defaultValue;
+    qreal _fontSize = settings::fontSize.defaultValue;
+    ListDensity _listDensity = ListDensity(settings::listDensity.defaultValue);
+    bool _showCovers = settings::showCovers.defaultValue;
+    bool _showDuration = settings::showDuration.defaultValue;
+    bool _showArtist = settings::showArtist.defaultValue;
+    bool _animationsEnabled = settings::animationsEnabled.defaultValue;
+    CoverShape _coverShape = CoverShape(settings::coverShape.defaultValue);
+    qreal _coverSize = settings::coverSize.defaultValue;
+    bool _showTrackNumber = settings::showTrackNumber.defaultValue;
+    bool _accentBorder = settings::accentBorder.defaultValue;
+    qreal _accentOpacity = settings::accentOpacity.defaultValue;
 };

@@ -4,6 +4,7 @@
 #include "core/NextEmission.h"
 #include "core/ServiceAddresses.h"
 #include "core/SessionState.h"
+#include "core/Settings.h"
 #include "library/DownloadFolder.h"
 #include "library/FileFetch.h"
 #include "playback/Lyrics.h"
@@ -396,14 +397,14 @@ void DownloadsProvider::_dropLikesOfOtherUsers()
 void DownloadsProvider::_readPendingLikes()
 {
     try {
-        const std::optional<QString> text = _store->getString(QString::fromLatin1(pendingLikesKey));
+        const std::optional<QString> text = settings::find(*_store, settings::pendingLikes);
         if (!text)
             return;
         std::optional<PendingLikes> read = PendingLikes::fromJson(text->toUtf8());
         if (!read)
             return;
         _pendingLikes = std::move(*read);
-        _pendingLikesUser = _store->getString(QString::fromLatin1(pendingLikesUserKey));
+        _pendingLikesUser = settings::find(*_store, settings::pendingLikesUser);
     } catch (const KeyValueStore::TypeError&) {
         return; // a damaged value is overwritten by the next write
     }
@@ -415,10 +416,10 @@ void DownloadsProvider::_writePendingLikes()
 {
     // The owner first: a write cut short leaves likes without an owner, which are never replayed.
     if (_pendingLikesUser)
-        _store->setString(QString::fromLatin1(pendingLikesUserKey), *_pendingLikesUser);
+        settings::write(*_store, settings::pendingLikesUser, *_pendingLikesUser);
     else
-        _store->remove(QString::fromLatin1(pendingLikesUserKey));
-    _store->setString(QString::fromLatin1(pendingLikesKey), QString::fromUtf8(_pendingLikes.toJson()));
+        settings::remove(*_store, settings::pendingLikesUser);
+    settings::write(*_store, settings::pendingLikes, QString::fromUtf8(_pendingLikes.toJson()));
 }
 
 void DownloadsProvider::startSyncPendingLikes(ApiService* api)

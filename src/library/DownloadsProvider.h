@@ -50,10 +50,6 @@ class DownloadsProvider : public QObject
 public:
     using Options = DownloadsOptions;
 
-    static constexpr auto pendingLikesKey = "pendingLikes";
-    // Whose account the pending likes go to: the user signed in when they were kept.
-    static constexpr auto pendingLikesUserKey = "pendingLikesUser";
-
     // `session` tells who is signed in: pending likes are replayed only into their owner's account and
     // dropped when someone else signs in. `addresses` says where a track's audio and cover come from.
     DownloadsProvider(KeyValueStore* store, SessionState* session, ServiceAddresses* addresses,
@@ -157,6 +153,7 @@ private:
     QHash<QString, std::optional<DownloadedTrack>> _changedDuringScan;
 
     PendingLikes _pendingLikes;
+    // Whose account the pending likes go to: the user signed in when they were kept.
     std::optional<QString> _pendingLikesUser;
     bool _replaying = false;
 };

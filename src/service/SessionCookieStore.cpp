@@ -1,27 +1,30 @@
 #include "service/SessionCookieStore.h"
 
-#include "core/NextEmission.h"
-
-#include "service/CredentialStore.h"
 #include "core/KeyValueStore.h"
+#include "core/NextEmission.h"
+#include "core/Settings.h"
+#include "service/CredentialStore.h"
 
 #include <QPointer>
 
+namespace {
+// A value of another type counts as none: the next write replaces it.
+std::optional<QString> storedText(const KeyValueStore& store, const SettingKey<QString>& key)
+{
+    try {
+        return settings::find(store, key);
+    } catch (const KeyValueStore::TypeError&) {
+        return std::nullopt;
+    }
+}
 
-using namespace Qt::StringLiterals;
+// The name the secret is filed under in the credential store.
+const QString cookieSecretName(settings::authCookie.name);
+} // namespace
 
 SessionCookieStore::SessionCookieStore(KeyValueStore* store, CredentialStore* credentials, QObject* parent)
     : QObject(parent), _store(store), _credentials(credentials)
 {
-}
-
-std::optional<QString> SessionCookieStore::_storedText(const QString& key) const
-{
-    try {
-        return _store->getString(key);
-    } catch (const KeyValueStore::TypeError&) {
-        return std::nullopt;
-    }
 }
 
 QCoro::Task<std::optional<SessionCookie>> SessionCookieStore::load()
@@ -31,10 +34,10 @@ QCoro::Task<std::optional<SessionCookie>> SessionCookieStore::load()
     const bool open = co_await opening;
     if (!self)
         co_return std::nullopt;
-    const std::optional<QString> fallback = open ? _storedText(QString::fromLatin1(cookieKey)) : std::nullopt;
-    const QString origin = open ? _storedText(QString::fromLatin1(originKey)).value_or(QString()) : QString();
+    const std::optional<QString> fallback = open ? storedText(*_store, settings::authCookie) : std::nullopt;
+    const QString origin = open ? storedText(*_store, settings::authOrigin).value_or(QString()) : QString();
 
-    QCoro::Task<CredentialStore::Entry> reading = _credentials->read(QString::fromLatin1(cookieKey));
+    QCoro::Task<CredentialStore::Entry> reading = _credentials->read(cookieSecretName);
     const CredentialStore::Entry secret = co_await reading;
     if (!self)
         co_return std::nullopt;
@@ -89,21 +92,20 @@ QCoro::Task<> SessionCookieStore::_writeQueued()
 QCoro::Task<> SessionCookieStore::_write(std::optional<SessionCookie> cookie)
 {
     QPointer<SessionCookieStore> self(this);
-    const QString key = QString::fromLatin1(cookieKey);
     if (!cookie) {
-        _store->remove(key);
-        _store->remove(QString::fromLatin1(originKey));
-        QCoro::Task<bool> removing = _credentials->remove(key);
+        settings::remove(*_store, settings::authCookie);
+        settings::remove(*_store, settings::authOrigin);
+        QCoro::Task<bool> removing = _credentials->remove(cookieSecretName);
         co_await removing;
         co_return;
     }
-    _store->setString(QString::fromLatin1(originKey), cookie->origin);
-    QCoro::Task<bool> writing = _credentials->write(key, cookie->value);
+    settings::write(*_store, settings::authOrigin, cookie->origin);
+    QCoro::Task<bool> writing = _credentials->write(cookieSecretName, cookie->value);
     const bool kept = co_await writing;
     if (!self)
         co_return;
     if (kept)
-        _store->remove(key);
+        settings::remove(*_store, settings::authCookie);
     else
-        _store->setString(key, cookie->value);
+        settings::write(*_store, settings::authCookie, cookie->value);
 }

@@ -29,9 +29,6 @@ class SessionCookieStore : public QObject
     Q_OBJECT
 
 public:
-    static constexpr auto cookieKey = "sonvira.auth.cookie";
-    static constexpr auto originKey = "sonvira.auth.origin";
-
     SessionCookieStore(KeyValueStore* store, CredentialStore* credentials, QObject* parent = nullptr);
 
     // The stored cookie; none when there is none or no store could be read.
@@ -48,7 +45,6 @@ signals:
 private:
     QCoro::Task<> _writeQueued();
     QCoro::Task<> _write(std::optional<SessionCookie> cookie);
-    std::optional<QString> _storedText(const QString& key) const;
 
     KeyValueStore* _store;
     CredentialStore* _credentials;

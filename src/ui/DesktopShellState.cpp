@@ -10,10 +10,6 @@
 
 Q_LOGGING_CATEGORY(lcDesktopShell, "sonvira.shell", QtWarningMsg)
 
-namespace {
-const QString lyricsKeyText = QString::fromLatin1(DesktopShellState::lyricsKey);
-}
-
 DesktopShellState::DesktopShellState(QObject* parent) : QObject(parent) {}
 
 DesktopShellState::DesktopShellState(KeyValueStore* store, PlayerProvider* player, QObject* parent)
@@ -58,10 +54,10 @@ void DesktopShellState::_applyStoredLyrics()
     if (_lyricsChosen || !_store->isOpen())
         return;
     try {
-        _showLyrics = _store->getBool(lyricsKeyText).value_or(true);
+        _showLyrics = settings::read(*_store, settings::desktopLyrics);
     } catch (const KeyValueStore::TypeError&) {
         qCDebug(lcDesktopShell) << "desktopLyrics holds another type; lyrics stay shown";
-        _showLyrics = true;
+        _showLyrics = settings::desktopLyrics.defaultValue;
     }
     if (!_showLyrics)
         emit showLyricsChanged();
@@ -91,7 +87,7 @@ void DesktopShellState::setLyrics(bool show)
         emit showLyricsChanged();
     }
     if (_store)
-        _store->setBool(lyricsKeyText, show);
+        settings::write(*_store, settings::desktopLyrics, show);
 }
 
 void DesktopShellState::escape()

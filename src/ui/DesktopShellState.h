@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KeyValueStore.h"
+#include "core/Settings.h"
 #include "playback/PlayerProvider.h"
 
 #include <QObject>
@@ -24,8 +25,6 @@ class DesktopShellState : public QObject
     Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY servicesChanged REQUIRED)
 
 public:
-    static constexpr auto lyricsKey = "desktopLyrics";
-
     // The frame that QML creates sets the store and the player as properties.
     explicit DesktopShellState(QObject* parent = nullptr);
     // Reads "desktopLyrics" once the store is ready; either may be null (lyrics then stay shown).
@@ -69,6 +68,6 @@ private:
     QPointer<PlayerProvider> _player;
     bool _playerOpen = false;
     bool _queueOpen = true;
-    bool _showLyrics = true;
+    bool _showLyrics = settings::desktopLyrics.defaultValue;
     bool _lyricsChosen = false; // the listener chose before the store was read: the choice wins
 };

@@ -2,16 +2,15 @@
 
 #include "FakeCredentialStore.h"
 #include "HttpFixture.h"
+#include "app/QmlPlugins.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
-#include "service/SessionCookieStore.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include "app/QmlPlugins.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,8 +34,8 @@ class TestSonviraApp : public QObject
         if (session) {
             KeyValueStore writer(storePath);
             QCoro::waitFor(writer.ready());
-            writer.setString(QString::fromLatin1(SessionCookieStore::cookieKey), u"sid=abc"_s);
-            writer.setString(QString::fromLatin1(SessionCookieStore::originKey), server.baseUrl());
+            writer.setString(u"sonvira.auth.cookie"_s, u"sid=abc"_s);
+            writer.setString(u"sonvira.auth.origin"_s, server.baseUrl());
         }
         qputenv("SONVIRA_BASE_URL", server.baseUrl().toUtf8());
         auto credentials = std::make_unique<FakeCredentialStore>();

@@ -1,6 +1,6 @@
-#include "core/KeyValueStore.h"
 #include "appearance/SonviraTheme.h"
 #include "appearance/ThemeProvider.h"
+#include "core/KeyValueStore.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,7 +52,6 @@ private slots:
         const ThemeProvider& t = *f.theme;
         QCOMPARE(f.changes->count(), 1);
         QCOMPARE(t.palette().name(), u"OLED"_s);
-        QCOMPARE(t.glassEffect(), false);
         QCOMPARE(t.uiRadius(), 14.0);
         QCOMPARE(t.fontSize(), 1.0);
         QCOMPARE(t.listDensity(), ThemeProvider::ListDensity::Normal);
@@ -61,8 +60,6 @@ private slots:
         QCOMPARE(t.coverSize(), 52.0);
         QVERIFY(!t.showTrackNumber() && !t.accentBorder());
         QCOMPARE(t.accentOpacity(), 0.08);
-        QCOMPARE(t.bgType(), ThemeProvider::BgType::Color);
-        QVERIFY(!t.hasBg() && !t.hasCustomBg());
     }
 
     void storedValuesAreReadAndClamped()
@@ -86,13 +83,8 @@ private slots:
         QCOMPARE(t.coverSize(), 60.0);
         QCOMPARE(t.showArtist(), false);
         QCOMPARE(t.accentOpacity(), 0.2);
-        // The background group and the palette are fixed whatever was stored.
+        // The palette stays OLED whatever was stored.
         QCOMPARE(t.palette().name(), u"OLED"_s);
-        QCOMPARE(t.bgType(), ThemeProvider::BgType::Color);
-        QCOMPARE(t.customBgUrl(), QString());
-        QCOMPARE(t.bgColor(), QString());
-        QCOMPARE(t.glassEffect(), false);
-        QVERIFY(!t.hasCustomBg());
     }
 
     void aValueOfAnotherTypeEndsTheLoadAtItsKey()
@@ -106,25 +98,27 @@ private slots:
         });
         const ThemeProvider& t = *f.theme;
         QCOMPARE(f.changes->count(), 0);
-        QCOMPARE(t.glassEffect(), false);
         QCOMPARE(t.uiRadius(), 20.0);
         QCOMPARE(t.fontSize(), 1.0);
         QCOMPARE(t.listDensity(), ThemeProvider::ListDensity::Normal);
         QCOMPARE(t.showCovers(), true);
     }
 
-    void anEarlyEndKeepsTheBackgroundFixed()
+    void aRetiredValueOfAnotherTypeEndsTheLoadToo()
     {
-        Fixture f([](KeyValueStore& s) {
-            s.setBool(u"glassEffect"_s, true);
-            s.setInt(u"bgType"_s, 3);
-            s.setString(u"customBgUrl"_s, u"file:///bg.png"_s);
-            s.setString(u"bgDim"_s, u"dark"_s); // ends the load after the background keys
+        Fixture last([](KeyValueStore& s) {
+            s.setDouble(u"accentOpacity"_s, 0.2);
+            s.setString(u"bgDim"_s, u"dark"_s); // read after every kept value
         });
-        const ThemeProvider& t = *f.theme;
-        QCOMPARE(t.bgType(), ThemeProvider::BgType::Color);
-        QCOMPARE(t.glassEffect(), false);
-        QVERIFY(!t.hasCustomBg());
+        QCOMPARE(last.changes->count(), 0);
+        QCOMPARE(last.theme->accentOpacity(), 0.2);
+
+        Fixture first([](KeyValueStore& s) {
+            s.setBool(u"themeId"_s, true); // the first value read
+            s.setDouble(u"uiRadius"_s, 20);
+        });
+        QCOMPARE(first.changes->count(), 0);
+        QCOMPARE(first.theme->uiRadius(), 14.0);
     }
 
     void radiusScaling_data()

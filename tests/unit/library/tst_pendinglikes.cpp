@@ -79,13 +79,13 @@ private slots:
 
         QCOMPARE(changes.count(), 3);
         QCOMPARE(app.downloads->pendingLikesCount(), 2);
-        QCOMPARE(stored(DownloadsProvider::pendingLikesKey), uR"({"t1":false,"t2":true})"_s);
-        QCOMPARE(stored(DownloadsProvider::pendingLikesUserKey), u"ann"_s);
+        QCOMPARE(stored("pendingLikes"), uR"({"t1":false,"t2":true})"_s);
+        QCOMPARE(stored("pendingLikesUser"), u"ann"_s);
 
         // Read back in that order at the next start.
         LibraryHarness& again = start();
         QCOMPARE(again.downloads->pendingLikesCount(), 2);
-        QCOMPARE(stored(DownloadsProvider::pendingLikesKey), uR"({"t1":false,"t2":true})"_s);
+        QCOMPARE(stored("pendingLikes"), uR"({"t1":false,"t2":true})"_s);
     }
 
     void storedValueIsReadAsAnObjectOnly_data()
@@ -103,8 +103,8 @@ private slots:
         QFETCH(QStringList, pending);
         {
             LibraryHarness& app = withPending({u"t1"_s, u"t2"_s, u"t3"_s}, {});
-            app.store->setString(QString::fromLatin1(DownloadsProvider::pendingLikesKey), stored);
-            app.store->setString(QString::fromLatin1(DownloadsProvider::pendingLikesUserKey), u"ann"_s);
+            app.store->setString(u"pendingLikes"_s, stored);
+            app.store->setString(u"pendingLikesUser"_s, u"ann"_s);
         }
         LibraryHarness& app = start();
         QCOMPARE(pendingIds(), pending);
@@ -114,7 +114,7 @@ private slots:
         // Values other than true read as unlikes; the order is the stored one.
         const QString rewritten =
             pending.isEmpty() ? uR"({"t3":true})"_s : uR"({"t2":true,"t1":false,"t3":true})"_s;
-        QCOMPARE(this->stored(DownloadsProvider::pendingLikesKey), rewritten);
+        QCOMPARE(this->stored("pendingLikes"), rewritten);
     }
 
     void removeDropsThePendingLike()
@@ -122,7 +122,7 @@ private slots:
         LibraryHarness& app = withPending({u"t1"_s, u"t2"_s}, {{u"t1"_s, true}, {u"t2"_s, true}});
         QCoro::waitFor(app.downloads->remove(u"t1"_s));
         QVERIFY(!app.downloads->hasPendingLike(u"t1"_s));
-        QCOMPARE(stored(DownloadsProvider::pendingLikesKey), uR"({"t2":true})"_s);
+        QCOMPARE(stored("pendingLikes"), uR"({"t2":true})"_s);
     }
 
     void replay_data()
@@ -195,7 +195,7 @@ private slots:
         QCoro::waitFor(app.downloads->syncPendingLikes(app.api.get()));
         QVERIFY(_server->requests().isEmpty());
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(stored(DownloadsProvider::pendingLikesKey), u"<none>"_s);
+        QCOMPARE(stored("pendingLikes"), u"<none>"_s);
     }
 
     void overlappingReplaysSendEachEntryOnce()
@@ -222,7 +222,7 @@ private slots:
         QCoro::waitFor(std::move(replay));
 
         QVERIFY(app.downloads->hasPendingLike(u"t1"_s));
-        QCOMPARE(stored(DownloadsProvider::pendingLikesKey), uR"({"t1":false})"_s);
+        QCOMPARE(stored("pendingLikes"), uR"({"t1":false})"_s);
     }
 
     void likesBelongToTheUserWhoMadeThem_data()
@@ -266,7 +266,7 @@ private slots:
         {
             LibraryHarness& app = withPending({u"t1"_s}, {{u"t1"_s, true}});
             // Another user's name in the saved player state (as after a sign-in the queue missed).
-            app.store->setString(QString::fromLatin1(DownloadsProvider::pendingLikesUserKey), u"zoe"_s);
+            app.store->setString(u"pendingLikesUser"_s, u"zoe"_s);
         }
         LibraryHarness& app = start();
         QTRY_VERIFY(app.player->isLoggedIn());

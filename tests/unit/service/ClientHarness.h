@@ -7,7 +7,6 @@
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
 #include "service/ServiceError.h"
-#include "service/SessionCookieStore.h"
 
 #include <QLoggingCategory>
 #include <QMessageLogContext>
@@ -24,6 +23,10 @@
 class ClientHarness
 {
 public:
+    // Where the session is kept, under the names earlier builds stored it with.
+    static inline const QString cookieKey = QStringLiteral("sonvira.auth.cookie");
+    static inline const QString originKey = QStringLiteral("sonvira.auth.origin");
+
     struct Setup
     {
         std::optional<QString> storedCookie; // in the key-value store
@@ -62,9 +65,9 @@ public:
             KeyValueStore writer(storePath);
             QCoro::waitFor(writer.ready());
             if (setup.storedCookie)
-                writer.setString(QString::fromLatin1(SessionCookieStore::cookieKey), *setup.storedCookie);
+                writer.setString(cookieKey, *setup.storedCookie);
             if (setup.storedOrigin)
-                writer.setString(QString::fromLatin1(SessionCookieStore::originKey), *setup.storedOrigin);
+                writer.setString(originKey, *setup.storedOrigin);
         } // the writer commits on destruction; the client's store reads the file afresh
         store = std::make_unique<KeyValueStore>(storePath);
         player = std::make_unique<PlayerProvider>(shared.forPlayer(store.get()), new FakeAudioPlayer);
@@ -72,8 +75,7 @@ public:
         credentials->available = setup.keyringAvailable;
         credentials->readDelay = setup.keyringDelay;
         if (setup.keyringCookie)
-            credentials->secrets.insert(QString::fromLatin1(SessionCookieStore::cookieKey),
-                                        *setup.keyringCookie);
+            credentials->secrets.insert(cookieKey, *setup.keyringCookie);
         keyring = credentials.get();
         api = std::make_unique<ApiService>(&shared.session, &shared.addresses, store.get(),
                                            std::move(credentials), setup.timeouts);
@@ -85,19 +87,13 @@ public:
         player.reset();
     }
 
-    std::optional<QString> storedCookie() const
-    {
-        return store->getString(QString::fromLatin1(SessionCookieStore::cookieKey));
-    }
+    std::optional<QString> storedCookie() const { return store->getString(cookieKey); }
     std::optional<QString> keyringCookie() const
     {
-        const QString key = QString::fromLatin1(SessionCookieStore::cookieKey);
-        return keyring->secrets.contains(key) ? std::optional(keyring->secrets.value(key)) : std::nullopt;
+        return keyring->secrets.contains(cookieKey) ? std::optional(keyring->secrets.value(cookieKey))
+                                                    : std::nullopt;
     }
-    std::optional<QString> storedOrigin() const
-    {
-        return store->getString(QString::fromLatin1(SessionCookieStore::originKey));
-    }
+    std::optional<QString> storedOrigin() const { return store->getString(originKey); }
 
     // Waits until the stored cookie has been read and the player's saved state restored.
     void waitReady() { QCoro::waitFor(api->ready()); }

@@ -17,7 +17,6 @@ Q_DECLARE_METATYPE(ClientHarness::Setup)
 
 namespace {
 const QByteArray popularTracks = R"({"tracks":[{"id":"1","title":"One","artist":"A"}]})";
-const QString cookieKey = QString::fromLatin1(SessionCookieStore::cookieKey);
 
 QString originOf(const HttpFixture& server)
 {
@@ -36,7 +35,6 @@ HttpFixture::Answer withCookie(QByteArray body, QList<QByteArray> setCookies, in
 class TestApiSession : public FixtureTestCase
 {
     Q_OBJECT
-
 
     std::unique_ptr<ClientHarness> client(ClientHarness::Setup setup = {})
     {

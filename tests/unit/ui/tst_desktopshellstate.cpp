@@ -15,7 +15,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString lyricsKey = QString::fromLatin1(DesktopShellState::lyricsKey);
+const QString lyricsKey = u"desktopLyrics"_s;
 }
 
 class TestDesktopShellState : public QObject
