@@ -34,6 +34,7 @@ struct DownloadsOptions
 // lyrics and meta.json), found again by a scan, removed, and looked up by id; the paths of music on
 // the device; and the likes of downloaded tracks that wait for the service (the offline queue).
 //
+// Views show the downloads through DownloadsModel and the running ones through DownloadTasksModel.
 // All of it lives on the UI thread; the scan reads the folders on a pool thread and swaps its result
 // in. Every change is announced with changed() and one finer signal.
 class DownloadsProvider : public QObject
@@ -41,8 +42,6 @@ class DownloadsProvider : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QList<DownloadedTrack> items READ items NOTIFY itemsChanged)
-    Q_PROPERTY(QList<DownloadTask> active READ active NOTIFY activeChanged)
     Q_PROPERTY(bool scanning READ scanning NOTIFY scanningChanged)
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY activeChanged)
     Q_PROPERTY(int pendingLikesCount READ pendingLikesCount NOTIFY pendingLikesChanged)

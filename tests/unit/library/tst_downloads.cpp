@@ -1,6 +1,7 @@
 // The downloads store: downloads into folders, their failures, the scan of the folder and lookups.
 
 #include "library/DownloadFolder.h"
+#include "library/DownloadTasksModel.h"
 #include "library/DownloadsModel.h"
 #include "LibraryHarness.h"
 
@@ -357,6 +358,10 @@ private slots:
     void concurrentDownloadsAndRepeatedRequests()
     {
         LibraryHarness& app = start();
+        DownloadTasksModel rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.setDownloads(app.downloads.get());
+        QSignalSpy progress(&rows, &DownloadTasksModel::dataChanged);
         scriptTrack();
         HttpFixture::Answer slow = bytes(QByteArray(1000, 's'));
         slow.delayMs = 300;
@@ -369,12 +374,20 @@ private slots:
         QCoro::Task<> b = app.downloads->download(second, app.api.get());
         QCOMPARE(app.downloads->active().size(), 2);
         QCOMPARE(app.downloads->active().first().track.id(), u"1"_s);
+        // The running downloads as rows, in the order they started.
+        QCOMPARE(rows.rowCount(), 2);
+        QCOMPARE(rows.index(0).data(DownloadTasksModel::TrackIdRole).toString(), u"1"_s);
         QCoro::waitFor(std::move(a));
         QCoro::waitFor(std::move(again));
         QCoro::waitFor(std::move(b));
 
         QVERIFY(app.downloads->isDownloaded(u"1"_s) && app.downloads->isDownloaded(u"2"_s));
         QCOMPARE(_server->requestCount("/audio/slow.mp3"), 1);
+        QCOMPARE(rows.rowCount(), 0);
+        // Progress moved a row's progress in place, never anything else of it.
+        QVERIFY(!progress.isEmpty());
+        for (const QList<QVariant>& change : std::as_const(progress))
+            QCOMPARE(change.at(2).value<QList<int>>(), QList<int>{DownloadTasksModel::ProgressRole});
     }
 
     void scanSkipsDamagedFolders_data()
