@@ -64,7 +64,7 @@ Window {
 // One measurement in this process: prints "<ms to the first frame> <resident KiB>".
 int measure(bool asModel, int count)
 {
-    Likes store;
+    Likes store(nullptr);
     store.replace(likes(count));
     QQmlEngine engine;
     QQmlComponent component(&engine);

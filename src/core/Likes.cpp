@@ -1,5 +1,7 @@
 #include "core/Likes.h"
 
+Likes::Likes(QObject* parent) : QObject(parent) {}
+
 void Likes::insert(const Track& track)
 {
     if (track.id().isEmpty())

@@ -18,7 +18,8 @@ class Likes : public QObject
     Q_PROPERTY(int count READ count NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    // No default constructor: QML gets the root's likes from create(), never a fresh empty set.
+    explicit Likes(QObject* parent);
 
     static Likes* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<Likes>::get(); }
 

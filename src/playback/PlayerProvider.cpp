@@ -1,6 +1,5 @@
 #include "playback/PlayerProvider.h"
 
-#include "core/KeyValueStore.h"
 #include "core/Likes.h"
 #include "core/ServiceAddresses.h"
 #include "core/SessionState.h"
@@ -8,11 +7,8 @@
 #include "playback/SleepTimer.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <qcorofuture.h>
 #include <qcorosignal.h>
 
 #include <algorithm>
@@ -26,14 +22,12 @@ const QString playbackProblemNotice = u"Проблема с воспроизве
 } // namespace
 
 PlayerProvider::PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject* parent)
-    : QObject(parent), _store(shared.store), _session(shared.session), _likes(shared.likes),
-      _addresses(shared.addresses), _audioPlayer(audioPlayer),
-      _positionNotifier(new PlayerPositionNotifier(this)), _sleepTimer(new SleepTimer(this))
+    : QObject(parent), _session(shared.session), _likes(shared.likes), _addresses(shared.addresses),
+      _audioPlayer(audioPlayer), _positionNotifier(new PlayerPositionNotifier(this)),
+      _sleepTimer(new SleepTimer(this)), _stateStore(new PlayerStateStore(
+                                             shared.store, [this] { return snapshot(); }, this))
 {
     _audioPlayer->setParent(this);
-    _saveTimer.setSingleShot(true);
-    _saveTimer.setInterval(saveDelayMs);
-    connect(&_saveTimer, &QTimer::timeout, this, &PlayerProvider::_saveStateNow);
 
     // The pieces' own announcements, under the names the views know.
     const auto forward = [this](auto* sender, auto signal, void (PlayerProvider::*own)()) {
@@ -47,7 +41,7 @@ PlayerProvider::PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject*
     forward(_session.data(), &SessionState::serverBaseChanged, &PlayerProvider::serverBaseChanged);
     forward(_likes.data(), &Likes::changed, &PlayerProvider::favoritesChanged);
     forward(_sleepTimer, &SleepTimer::endsAtChanged, &PlayerProvider::sleepEndsAtChanged);
-    connect(_session, &SessionState::signInRecorded, this, &PlayerProvider::_saveStateNow);
+    connect(_session, &SessionState::signInRecorded, _stateStore, &PlayerStateStore::saveNow);
     connect(_session, &SessionState::userStateCleared, this, &PlayerProvider::onUserStateCleared);
     connect(_sleepTimer, &SleepTimer::ended, this, &PlayerProvider::onSleepTimer);
 
@@ -172,7 +166,7 @@ QCoro::Task<> PlayerProvider::_loadTrack(Track track)
             _onPlayerError(loadFailedNotice.arg(track.title()));
         announce();
     }
-    _saveState();
+    _stateStore->saveLater();
 }
 
 void PlayerProvider::next(bool automatic)
@@ -238,7 +232,7 @@ void PlayerProvider::jumpToQueueIndex(int index)
     announce();
     _audioPlayer->seek(0, index);
     _audioPlayer->play();
-    _saveState();
+    _stateStore->saveLater();
 }
 
 void PlayerProvider::addToQueue(const Track& track)
@@ -284,7 +278,7 @@ void PlayerProvider::toggleShuffle()
     _shuffle = !_shuffle;
     _audioPlayer->setShuffle(_shuffle);
     announce();
-    _saveState();
+    _stateStore->saveLater();
 }
 
 void PlayerProvider::cycleRepeat()
@@ -302,7 +296,7 @@ void PlayerProvider::cycleRepeat()
     }
     _applyLoopMode();
     announce();
-    _saveState();
+    _stateStore->saveLater();
 }
 
 void PlayerProvider::_applyLoopMode()
@@ -346,11 +340,11 @@ void PlayerProvider::clearUserState()
 void PlayerProvider::onUserStateCleared()
 {
     _clearQueue();
-    if (!_stateRestored)
+    if (!_stateStore->isRead())
         _clearAfterRestore = true;
     _audioPlayer->stop();
     announce();
-    _saveState();
+    _stateStore->saveLater();
 }
 
 void PlayerProvider::_clearQueue()
@@ -386,7 +380,7 @@ bool PlayerProvider::toggleFavorite(const QString& id, const Track& fromControl)
     } else {
         _likes->remove(id);
     }
-    _saveState();
+    _stateStore->saveLater();
     emit favoriteToggled();
     return liked;
 }
@@ -399,7 +393,7 @@ void PlayerProvider::revertFavorite(const QString& id, bool wasFavorite, const T
         _likes->remove(id);
     else if (track.id() == id)
         _likes->insert(track);
-    _saveState();
+    _stateStore->saveLater();
 }
 
 void PlayerProvider::syncFavorites(const QList<Track>& tracks)
@@ -435,10 +429,7 @@ void PlayerProvider::onSleepTimer()
 
 void PlayerProvider::flushPendingSave()
 {
-    if (!_saveTimer.isActive())
-        return;
-    _saveTimer.stop();
-    _saveStateNow();
+    _stateStore->flush();
 }
 
 void PlayerProvider::onIndexChanged(int index)
@@ -450,7 +441,7 @@ void PlayerProvider::onIndexChanged(int index)
     _endedHandled = false;
     resetPosition();
     announce();
-    _saveState();
+    _stateStore->saveLater();
 }
 
 void PlayerProvider::onStateChanged(bool playing, AudioPlayer::ProcessingState state)
@@ -551,18 +542,9 @@ void PlayerProvider::applyVolume()
     _audioPlayer->setVolume(_muted ? 0.0 : _volume);
 }
 
-void PlayerProvider::_saveState()
+PlayerStateRecord::State PlayerProvider::snapshot() const
 {
-    _saveTimer.start();
-}
-
-void PlayerProvider::_saveStateNow()
-{
-    if (!_stateRestored) {
-        _saveAfterRestore = true;
-        return;
-    }
-    const PlayerStateRecord::State state{
+    return {
         .queue = _queue,
         .queueRevision = _queueRevision,
         .currentIndex = _currentIndex,
@@ -577,12 +559,11 @@ void PlayerProvider::_saveStateNow()
         .isLoggedIn = _session->isLoggedIn(),
         .username = _session->username(),
     };
-    _store->setString(QString::fromLatin1(stateKey), _record.write(state));
 }
 
 QCoro::Task<> PlayerProvider::restored()
 {
-    if (!_stateRestored) {
+    if (!_stateStore->isRead()) {
         auto ending = qCoro(this, &PlayerProvider::stateRestored);
         co_await ending;
     }
@@ -591,55 +572,30 @@ QCoro::Task<> PlayerProvider::restored()
 QCoro::Task<> PlayerProvider::_loadState()
 {
     QPointer<PlayerProvider> self(this);
-    const bool open = co_await _store->ready();
+    QCoro::Task<std::optional<PlayerStateRecord::Saved>> reading = _stateStore->read();
+    std::optional<PlayerStateRecord::Saved> saved = co_await reading;
     if (!self)
         co_return;
-    // Whatever the outcome, sign-in changes made meanwhile win over the stored state (the session
-    // keeps them), a clear made meanwhile drops what was restored, and the saves that waited are
-    // written.
-    const auto finishRestore = qScopeGuard([this, &self] {
-        if (!self)
-            return;
-        _stateRestored = true;
-        if (std::exchange(_clearAfterRestore, false)) {
-            _clearQueue();
+    if (saved) {
+        const std::optional<QString> error = saved->error;
+        restore(std::move(*saved));
+        if (error) {
+            qCWarning(lcPlayer) << "Load state error:" << *error;
+        } else {
+            applyVolume();
             announce();
         }
-        if (std::exchange(_saveAfterRestore, false))
-            _saveStateNow();
-        emit stateRestored();
-        if (_session)
-            _session->markRestored();
-    });
-    if (!open) {
-        qCWarning(lcPlayer) << "Load state error: the store is not available";
-        co_return;
     }
-
-    std::optional<QString> text;
-    try {
-        const QString key = QString::fromLatin1(stateKey);
-        text = _store->contains(key) ? _store->getString(key)
-                                     : _store->getString(QString::fromLatin1(olderStateKey));
-    } catch (const KeyValueStore::TypeError& error) {
-        qCWarning(lcPlayer) << "Load state error:" << error.what();
-        co_return;
+    // Whatever the outcome, sign-in changes made meanwhile win over the stored state (the session
+    // keeps them), a clear made meanwhile drops what was restored, and the save that waited is
+    // written.
+    if (std::exchange(_clearAfterRestore, false)) {
+        _clearQueue();
+        announce();
     }
-    if (!text)
-        co_return;
-
-    QFuture<PlayerStateRecord::Saved> reading = QtConcurrent::run(&PlayerStateRecord::read, std::move(*text));
-    PlayerStateRecord::Saved saved = co_await reading;
-    if (!self)
-        co_return;
-    const std::optional<QString> error = saved.error;
-    restore(std::move(saved));
-    if (error) {
-        qCWarning(lcPlayer) << "Load state error:" << *error;
-        co_return;
-    }
-    applyVolume();
-    announce();
+    _stateStore->markRead();
+    emit stateRestored();
+    _session->markRestored();
 }
 
 void PlayerProvider::restore(PlayerStateRecord::Saved saved)

@@ -5,6 +5,7 @@
 #include "playback/AudioPlayer.h"
 #include "playback/PlayerPositionNotifier.h"
 #include "playback/PlayerStateRecord.h"
+#include "playback/PlayerStateStore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -69,9 +70,6 @@ public:
         ServiceAddresses* addresses;
     };
 
-    static constexpr auto stateKey = "sonvira.player.v4";
-    static constexpr auto olderStateKey = "sonvira.player.v3";
-    static constexpr int saveDelayMs = 800;
     static constexpr qint64 guestLimitSeconds = 10;
 
     // Takes the audio player over; reads the saved state from the store in the background.
@@ -225,10 +223,8 @@ private:
 
     QCoro::Task<> _loadState();
     void restore(PlayerStateRecord::Saved saved);
-    void _saveState();
-    void _saveStateNow();
+    PlayerStateRecord::State snapshot() const;
 
-    KeyValueStore* _store;
     QPointer<SessionState> _session;
     QPointer<Likes> _likes;
     ServiceAddresses* _addresses;
@@ -253,13 +249,9 @@ private:
 
     bool _endedHandled = false;
     quint64 _loadGeneration = 0;
-    QTimer _saveTimer;
-    // Saves wait for the restore, so that an early save cannot overwrite the stored queue and likes.
-    bool _stateRestored = false;
-    bool _saveAfterRestore = false;
+    PlayerStateStore* _stateStore;
     // A clearUserState made before the restore ended drops what the restore brings, too.
     bool _clearAfterRestore = false;
-    PlayerStateRecord _record;
 
     Announced _announced;
 };

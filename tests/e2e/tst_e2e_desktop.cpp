@@ -1,7 +1,7 @@
+#include "SignedInAppTest.h"
+#include "app/QmlPlugins.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
-#include "app/QmlPlugins.h"
-#include "SignedInAppTest.h"
 
 #include <QAbstractItemModel>
 #include <QQuickItem>
@@ -48,6 +48,25 @@ private slots:
         QTRY_VERIFY(!item(u"queueList"_s)->isVisible());
         click(item(u"barQueue"_s));
         QTRY_VERIFY(item(u"queueList"_s)->isVisible());
+    }
+
+    // The bar's heart shows the program's own likes, and a click goes through the like flow.
+    void theBarHeartFollowsTheLikes()
+    {
+        auto* home = qobject_cast<QAbstractItemModel*>(object(u"homeModel"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(home && home->rowCount() > 1, 8000);
+        QVERIFY(QMetaObject::invokeMethod(home, "play", Q_ARG(int, 1)));
+        QTRY_VERIFY(_app->player()->currentIndex() == 1);
+        const QString id = _app->player()->currentId();
+        QQuickItem* heart = item(u"barLike"_s);
+        QCOMPARE(heart->property("active").toBool(), _app->player()->isFavorite(id));
+
+        const bool before = _app->player()->isFavorite(id);
+        click(heart);
+        QTRY_COMPARE(_app->player()->isFavorite(id), !before);
+        QTRY_COMPARE(heart->property("active").toBool(), !before);
+        click(heart);
+        QTRY_COMPARE(heart->property("active").toBool(), before);
     }
 
     void theOpenControlShowsThePlayerViewUntilASectionIsChosen()

@@ -1,8 +1,8 @@
 #include "FakeCredentialStore.h"
-#include "playback/PlayerProvider.h"
 #include "app/QmlPlugins.h"
 #include "app/SonviraApp.h"
 #include "core/Track.h"
+#include "playback/PlayerProvider.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -105,6 +105,24 @@ private slots:
         QCOMPARE(itemNamed(sheet, u"menuArtist"_s)->property("text").toString(), u"Неизвестный"_s);
         QCOMPARE(itemNamed(sheet, u"menuDownload"_s)->property("label").toString(), u"Скачать"_s);
         QCOMPARE(itemNamed(sheet, u"menuLike"_s)->property("label").toString(), u"В избранное"_s);
+    }
+
+    // The row and its menu read the program's own likes (not a copy QML made for itself).
+    void theMenuShowsTheLikeTheProgramHolds()
+    {
+        const Track liked = track(u"l"_s, u"Artist"_s);
+        _app->player()->syncFavorites({liked});
+        tile()->setProperty("track", QVariant::fromValue(liked));
+        QVariant isLiked;
+        QMetaObject::invokeMethod(tile(), "isLiked", Q_RETURN_ARG(QVariant, isLiked));
+        QVERIFY(isLiked.toBool());
+
+        QMetaObject::invokeMethod(tile(), "openMenu");
+        QObject* menu = _window->contentItem()->findChild<QObject*>(u"trackMenu"_s);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem* sheet = qvariant_cast<QQuickItem*>(menu->property("contentItem"));
+        QCOMPARE(itemNamed(sheet, u"menuLike"_s)->property("label").toString(), u"Убрать из избранного"_s);
     }
 
     void theNumberShowsOnlyOnRowsThatAreNotCurrent()

@@ -29,7 +29,7 @@ class TestLikes : public QObject
 private slots:
     void theListKeepsFirstPlacesAndSkipsTracksWithoutId()
     {
-        Likes likes;
+        Likes likes(nullptr);
         likes.replace({song(u"a"_s), song(u"b"_s), song(u""_s), song(u"a"_s, u"Newer"_s)});
         QCOMPARE(idsOf(likes), (QStringList{u"a"_s, u"b"_s}));
         QCOMPARE(likes.tracks().first().title(), u"Newer"_s);
@@ -45,7 +45,7 @@ private slots:
 
     void aStatusMovesOnlyForItsOwnTrack()
     {
-        Likes likes;
+        Likes likes(nullptr);
         LikeStatus status;
         status.setLikes(&likes);
         status.setTrackId(u"a"_s);

@@ -2,8 +2,8 @@
 // sync with the service.
 
 #include "FavoritesFake.h"
-#include "library/FavoritesModel.h"
 #include "LibraryHarness.h"
+#include "library/FavoritesModel.h"
 #include "library/LikeFlow.h"
 
 #include <QJsonArray>
@@ -48,7 +48,7 @@ class TestFavorites : public LibraryTestCase
 
     std::optional<QJsonObject> savedState() const
     {
-        const auto text = _app->store->getString(QString::fromLatin1(PlayerProvider::stateKey));
+        const auto text = _app->store->getString(u"sonvira.player.v4"_s);
         return text ? std::optional(QJsonDocument::fromJson(text->toUtf8()).object()) : std::nullopt;
     }
 

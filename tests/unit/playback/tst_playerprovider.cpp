@@ -20,8 +20,8 @@ using Repeat = PlayerProvider::RepeatMode;
 
 namespace {
 const QString base = u"http://base.test"_s;
-const QString v4 = QString::fromLatin1(PlayerProvider::stateKey);
-const QString v3 = QString::fromLatin1(PlayerProvider::olderStateKey);
+const QString v4 = u"sonvira.player.v4"_s;
+const QString v3 = u"sonvira.player.v3"_s;
 
 Track track(const QString& id, const QString& url = QString(), std::optional<QString> cover = std::nullopt,
             const QString& artist = u"Artist"_s)

@@ -21,5 +21,5 @@ struct SharedState
 
     SessionState session;
     ServiceAddresses addresses;
-    Likes likes;
+    Likes likes{nullptr};
 };

@@ -1,0 +1,78 @@
+#include "playback/PlayerStateStore.h"
+
+#include "core/KeyValueStore.h"
+#include "core/Settings.h"
+#include "playback/PlaybackLog.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcorofuture.h>
+
+PlayerStateStore::PlayerStateStore(KeyValueStore* store, Snapshot snapshot, QObject* parent)
+    : QObject(parent), _store(store), _snapshot(std::move(snapshot))
+{
+    _timer.setSingleShot(true);
+    _timer.setInterval(saveDelayMs);
+    connect(&_timer, &QTimer::timeout, this, &PlayerStateStore::saveNow);
+}
+
+QCoro::Task<std::optional<PlayerStateRecord::Saved>> PlayerStateStore::read()
+{
+    QPointer<PlayerStateStore> self(this);
+    const bool open = co_await _store->ready();
+    if (!self)
+        co_return std::nullopt;
+    if (!open) {
+        qCWarning(lcPlayer) << "Load state error: the store is not available";
+        co_return std::nullopt;
+    }
+
+    std::optional<QString> text;
+    try {
+        text = _store->contains(QString(settings::playerState.name))
+                   ? settings::find(*_store, settings::playerState)
+                   : settings::find(*_store, settings::olderPlayerState);
+    } catch (const KeyValueStore::TypeError& error) {
+        qCWarning(lcPlayer) << "Load state error:" << error.what();
+        co_return std::nullopt;
+    }
+    if (!text)
+        co_return std::nullopt;
+
+    QFuture<PlayerStateRecord::Saved> reading = QtConcurrent::run(&PlayerStateRecord::read, std::move(*text));
+    PlayerStateRecord::Saved saved = co_await reading;
+    if (!self)
+        co_return std::nullopt;
+    co_return saved;
+}
+
+void PlayerStateStore::markRead()
+{
+    if (_read)
+        return;
+    _read = true;
+    if (std::exchange(_saveAfterRead, false))
+        saveNow();
+}
+
+void PlayerStateStore::saveLater()
+{
+    _timer.start();
+}
+
+void PlayerStateStore::saveNow()
+{
+    _timer.stop();
+    if (!_read) {
+        _saveAfterRead = true;
+        return;
+    }
+    settings::write(*_store, settings::playerState, _record.write(_snapshot()));
+}
+
+void PlayerStateStore::flush()
+{
+    if (_timer.isActive())
+        saveNow();
+}
