@@ -1,0 +1,165 @@
+#include "core/KeyValueStore.h"
+#include "playback/PlayerStateStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qcorotask.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString v4 = u"sonvira.player.v4"_s;
+const QString v3 = u"sonvira.player.v3"_s;
+} // namespace
+
+// The player's record in the store: which key is read, when writes may happen, and the record's
+// own format.
+class TestPlayerStateStore : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    int _number = 0;
+
+    // A store file holding the given texts (or an integer where the text is "int").
+    std::unique_ptr<KeyValueStore> storeWith(const QList<std::pair<QString, QString>>& texts)
+    {
+        const QString path = _dir.filePath(u"store-%1.sqlite"_s.arg(++_number));
+        {
+            KeyValueStore writer(path);
+            QCoro::waitFor(writer.ready());
+            for (const auto& [key, text] : texts) {
+                if (text == "int"_L1)
+                    writer.setInt(key, 7);
+                else
+                    writer.setString(key, text);
+            }
+        }
+        auto store = std::make_unique<KeyValueStore>(path);
+        QCoro::waitFor(store->ready());
+        return store;
+    }
+
+    // A state to write: one queued track, volume 0.5.
+    struct Fixture
+    {
+        QList<Track> queue{Track(u"a"_s, u"A"_s, u"B"_s, {}, u"/s/a"_s, {}, 1)};
+        QList<Track> favorites;
+        Track current;
+        std::optional<QString> serverBase;
+        std::optional<QString> username = u"ann"_s;
+        quint64 revision = 1;
+        PlayerStateRecord::State state() const
+        {
+            return {queue, revision,   0,         current,  0.5,  false,   true,
+                    1,     serverBase, favorites, revision, true, username};
+        }
+    };
+
+private slots:
+    void readsTheCurrentKeyElseTheOlderOne_data()
+    {
+        QTest::addColumn<QString>("v4Text");
+        QTest::addColumn<QString>("v3Text");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<double>("volume");
+        QTest::newRow("current") << u"{\"volume\":0.4}"_s << u"{\"volume\":0.3}"_s << true << 0.4;
+        QTest::newRow("older only") << QString() << u"{\"volume\":0.3}"_s << true << 0.3;
+        QTest::newRow("neither") << QString() << QString() << false << 0.0;
+        QTest::newRow("current of another type: none, the older one unread")
+            << u"int"_s << u"{\"volume\":0.3}"_s << false << 0.0;
+    }
+    void readsTheCurrentKeyElseTheOlderOne()
+    {
+        QFETCH(QString, v4Text);
+        QFETCH(QString, v3Text);
+        QList<std::pair<QString, QString>> texts;
+        if (!v4Text.isNull())
+            texts.append({v4, v4Text});
+        if (!v3Text.isNull())
+            texts.append({v3, v3Text});
+        auto store = storeWith(texts);
+        Fixture fixture;
+        PlayerStateStore states(store.get(), [&fixture] { return fixture.state(); });
+        const auto saved = QCoro::waitFor(states.read());
+        QTEST(saved.has_value(), "found");
+        if (saved)
+            QTEST(saved->volume.value_or(0.0), "volume");
+    }
+
+    void writesWaitUntilTheReadIsApplied()
+    {
+        auto store = storeWith({});
+        Fixture fixture;
+        PlayerStateStore states(store.get(), [&fixture] { return fixture.state(); });
+        QSignalSpy writes(store.get(), &KeyValueStore::flushed);
+
+        states.saveNow();
+        states.saveLater();
+        states.flush();
+        QCoro::waitFor(store->flush());
+        QVERIFY(!store->contains(v4)); // nothing before the read is applied
+
+        states.markRead(); // the save that waited is written now, once
+        QVERIFY(store->contains(v4));
+        states.markRead();
+        QCoro::waitFor(store->flush());
+        QCOMPARE(writes.size(), 1);
+
+        states.flush(); // nothing pending: nothing written
+        QCoro::waitFor(store->flush());
+        QCOMPARE(writes.size(), 1);
+
+        fixture.queue.clear();
+        ++fixture.revision;
+        states.saveLater();
+        states.flush(); // the program quits before the delay is over
+        QCOMPARE(QJsonDocument::fromJson(store->getString(v4)->toUtf8())
+                     .object()
+                     .value("queue"_L1)
+                     .toArray()
+                     .size(),
+                 0);
+        QCOMPARE(store->getString(v3), std::optional<QString>()); // the older key is never written
+    }
+
+    void theRecordKeepsItsMembersInOrderAndReadsBack()
+    {
+        Fixture fixture;
+        fixture.favorites = fixture.queue;
+        fixture.current = fixture.queue.first();
+        PlayerStateRecord record;
+        const QString text = record.write(fixture.state());
+        QStringList members;
+        for (const QString& member :
+             {u"queue"_s, u"idx"_s, u"current"_s, u"volume"_s, u"muted"_s, u"shuffle"_s, u"repeat"_s,
+              u"serverBase"_s, u"favorites"_s, u"isLoggedIn"_s, u"username"_s})
+            members.append(member);
+        qsizetype at = -1;
+        for (const QString& member : std::as_const(members)) {
+            const qsizetype next = text.indexOf(u'"' + member + u"\":"_s);
+            QVERIFY2(next > at, qPrintable(member));
+            at = next;
+        }
+
+        const PlayerStateRecord::Saved saved = PlayerStateRecord::read(text);
+        QVERIFY(!saved.error);
+        QCOMPARE(saved.volume, std::optional<double>(0.5));
+        QCOMPARE(saved.repeat, std::optional<int>(1));
+        QCOMPARE(saved.queue->size(), 1);
+        QCOMPARE(saved.favorites->first().id(), u"a"_s);
+        QCOMPARE(saved.current->title(), u"A"_s);
+        QCOMPARE(*saved.username, std::optional<QString>(u"ann"_s));
+        QCOMPARE(*saved.serverBase, std::optional<QString>());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerStateStore)
+#include "tst_playerstatestore.moc"
