@@ -1,13 +1,11 @@
 #include "playback/PlayerProvider.h"
 
 #include "core/Likes.h"
-#include "core/ServiceAddresses.h"
 #include "core/SessionState.h"
 #include "playback/PlaybackLog.h"
 #include "playback/SleepTimer.h"
 
 #include <QPointer>
-#include <QUrl>
 
 #include <qcorosignal.h>
 
@@ -22,10 +20,11 @@ const QString playbackProblemNotice = u"Проблема с воспроизве
 } // namespace
 
 PlayerProvider::PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject* parent)
-    : QObject(parent), _session(shared.session), _likes(shared.likes), _addresses(shared.addresses),
-      _audioPlayer(audioPlayer), _positionNotifier(new PlayerPositionNotifier(this)),
-      _sleepTimer(new SleepTimer(this)), _stateStore(new PlayerStateStore(
-                                             shared.store, [this] { return snapshot(); }, this))
+    : QObject(parent), _session(shared.session), _likes(shared.likes), _audioPlayer(audioPlayer),
+      _positionNotifier(new PlayerPositionNotifier(this)), _sleepTimer(new SleepTimer(this)),
+      _stateStore(new PlayerStateStore(
+          shared.store, [this] { return snapshot(); }, this)),
+      _sources(shared.addresses)
 {
     _audioPlayer->setParent(this);
 
@@ -86,35 +85,6 @@ bool PlayerProvider::isFavorite(const QString& id) const
     return _likes->contains(id);
 }
 
-AudioSource PlayerProvider::_sourceFor(const Track& track) const
-{
-    AudioSource source;
-    source.tag.id = track.id();
-    source.tag.title = track.title();
-    if (!track.artist().isEmpty())
-        source.tag.artist = track.artist();
-    const QString cover = _addresses->coverUrl(track);
-    if (!cover.isEmpty() && !cover.startsWith("data:"_L1)) {
-        const QUrl art(cover, QUrl::StrictMode);
-        if (art.isValid())
-            source.tag.art = art;
-    }
-
-    static constexpr auto devicePrefix = "device:"_L1;
-    if (const auto path = _localAudioPathLookup ? _localAudioPathLookup(track.id()) : std::nullopt) {
-        source.kind = AudioSource::Kind::File;
-        source.location = *path;
-    } else if (track.url().startsWith(devicePrefix)) {
-        // A file on this device: it plays from disk or fails to load, never through the proxy.
-        source.kind = AudioSource::Kind::File;
-        source.location = track.url().mid(devicePrefix.size());
-    } else {
-        source.kind = AudioSource::Kind::Stream;
-        source.location = _addresses->streamUrl(track);
-    }
-    return source;
-}
-
 void PlayerProvider::playList(const QList<Track>& tracks, int index)
 {
     if (tracks.isEmpty())
@@ -149,7 +119,7 @@ QCoro::Task<> PlayerProvider::_loadTrack(Track track)
         QList<AudioSource> sources;
         sources.reserve(_queue.size());
         for (const Track& entry : std::as_const(_queue))
-            sources.append(_sourceFor(entry));
+            sources.append(_sources.sourceFor(entry));
         co_await _audioPlayer->load(std::move(sources), _currentIndex);
         if (!self)
             co_return;
@@ -240,7 +210,7 @@ void PlayerProvider::addToQueue(const Track& track)
     _queue.append(track);
     ++_queueRevision;
     if (_audioPlayer->sourceCount() > 0)
-        _audioPlayer->append(_sourceFor(track));
+        _audioPlayer->append(_sources.sourceFor(track));
     announce();
 }
 

@@ -6,6 +6,7 @@
 #include "playback/PlayerPositionNotifier.h"
 #include "playback/PlayerStateRecord.h"
 #include "playback/PlayerStateStore.h"
+#include "playback/TrackSources.h"
 
 #include <QDateTime>
 #include <QList>
@@ -59,7 +60,7 @@ public:
 
     using GuestLimitHandler = std::function<void()>;
     using PlayerErrorHandler = std::function<void(const QString& message)>;
-    using LocalAudioPathLookup = std::function<std::optional<QString>(const QString& trackId)>;
+    using LocalAudioPathLookup = TrackSources::LocalAudioPathLookup;
 
     // The shared objects the player works with; all outlive it.
     struct Shared
@@ -148,7 +149,10 @@ public:
     // on-device tracks are on disk. Until they are set the player calls none of them.
     void setOnGuestLimit(GuestLimitHandler handler) { _onGuestLimit = std::move(handler); }
     void setOnPlayerError(PlayerErrorHandler handler) { _onPlayerError = std::move(handler); }
-    void setLocalAudioPathLookup(LocalAudioPathLookup lookup) { _localAudioPathLookup = std::move(lookup); }
+    void setLocalAudioPathLookup(LocalAudioPathLookup lookup)
+    {
+        _sources.setLocalAudioPathLookup(std::move(lookup));
+    }
 
     // Writes a pending debounced save now; the root calls it when the program quits.
     void flushPendingSave();
@@ -208,7 +212,6 @@ private:
     AudioPlayer::LoopMode loopMode() const;
 
     QCoro::Task<> _loadTrack(Track track);
-    AudioSource _sourceFor(const Track& track) const;
     void _applyLoopMode();
     void _onEnded();
     void _clearQueue();
@@ -227,7 +230,6 @@ private:
 
     QPointer<SessionState> _session;
     QPointer<Likes> _likes;
-    ServiceAddresses* _addresses;
     AudioPlayer* _audioPlayer;
     PlayerPositionNotifier* _positionNotifier;
     SleepTimer* _sleepTimer;
@@ -245,11 +247,11 @@ private:
 
     GuestLimitHandler _onGuestLimit;
     PlayerErrorHandler _onPlayerError;
-    LocalAudioPathLookup _localAudioPathLookup;
 
     bool _endedHandled = false;
     quint64 _loadGeneration = 0;
     PlayerStateStore* _stateStore;
+    TrackSources _sources;
     // A clearUserState made before the restore ended drops what the restore brings, too.
     bool _clearAfterRestore = false;
 

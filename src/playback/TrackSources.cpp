@@ -1,0 +1,33 @@
+#include "playback/TrackSources.h"
+
+#include "core/ServiceAddresses.h"
+
+using namespace Qt::StringLiterals;
+
+AudioSource TrackSources::sourceFor(const Track& track) const
+{
+    AudioSource source;
+    source.tag.id = track.id();
+    source.tag.title = track.title();
+    if (!track.artist().isEmpty())
+        source.tag.artist = track.artist();
+    const QString cover = _addresses->coverUrl(track);
+    if (!cover.isEmpty() && !cover.startsWith("data:"_L1)) {
+        const QUrl art(cover, QUrl::StrictMode);
+        if (art.isValid())
+            source.tag.art = art;
+    }
+
+    static constexpr auto devicePrefix = "device:"_L1;
+    if (const auto path = _localAudioPath ? _localAudioPath(track.id()) : std::nullopt) {
+        source.kind = AudioSource::Kind::File;
+        source.location = *path;
+    } else if (track.url().startsWith(devicePrefix)) {
+        source.kind = AudioSource::Kind::File;
+        source.location = track.url().mid(devicePrefix.size());
+    } else {
+        source.kind = AudioSource::Kind::Stream;
+        source.location = _addresses->streamUrl(track);
+    }
+    return source;
+}
