@@ -90,14 +90,43 @@ QColor ThemeProvider::mix(const QColor& from, const QColor& to, qreal t)
 
 qreal ThemeProvider::relativeLuminance(const QColor& c)
 {
-    return 0.2126 * linearChannel(c.redF()) + 0.7152 * linearChannel(c.greenF()) + 0.0722 * linearChannel(c.blueF());
+    return 0.2126 * linearChannel(c.redF()) + 0.7152 * linearChannel(c.greenF()) +
+           0.0722 * linearChannel(c.blueF());
 }
 
-QColor ThemeProvider::textMute() const { return withAlpha(text(), 0.4); }
-QColor ThemeProvider::textDim() const { return withAlpha(text(), 0.65); }
-QColor ThemeProvider::border() const { return withAlpha(text(), 0.09); }
-QColor ThemeProvider::borderHi() const { return withAlpha(text(), 0.18); }
-QColor ThemeProvider::accentSoft() const { return withAlpha(accent(), 0.13); }
-QColor ThemeProvider::surface2() const { return mix(surface(), text(), 0.07); }
-QColor ThemeProvider::surface3() const { return mix(surface(), text(), 0.13); }
-QColor ThemeProvider::onAccent() const { return relativeLuminance(accent()) > 0.45 ? Qt::black : Qt::white; }
+QColor ThemeProvider::textMute() const
+{
+    return withAlpha(text(), 0.4);
+}
+QColor ThemeProvider::textDim() const
+{
+    return withAlpha(text(), 0.65);
+}
+QColor ThemeProvider::border() const
+{
+    return withAlpha(text(), 0.09);
+}
+QColor ThemeProvider::borderHi() const
+{
+    return withAlpha(text(), 0.18);
+}
+QColor ThemeProvider::accentSoft() const
+{
+    return withAlpha(accent(), 0.13);
+}
+QColor ThemeProvider::surface2() const
+{
+    return mix(surface(), text(), 0.07);
+}
+QColor ThemeProvider::surface3() const
+{
+    return mix(surface(), text(), 0.13);
+}
+QColor ThemeProvider::onAccent() const
+{
+    return onAccentFor(accent());
+}
+QColor ThemeProvider::onAccentFor(const QColor& accent)
+{
+    return relativeLuminance(accent) > 0.45 ? Qt::black : Qt::white;
+}
