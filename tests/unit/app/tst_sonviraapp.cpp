@@ -2,8 +2,10 @@
 
 #include "FakeCredentialStore.h"
 #include "HttpFixture.h"
+#include "app/QmlPlugins.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
+#include "service/ApiService.h"
 #include "service/SessionCookieStore.h"
 
 #include <QGuiApplication>
@@ -11,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include "app/QmlPlugins.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,8 +90,8 @@ private slots:
         app.showGuestLimitDialog();
         app.showGuestLimitDialog();
         app.showGuestLimitDialog();
-        QTRY_COMPARE(requests.count(), 1);
-        QTest::qWait(20);
+        // Each request is made after the current frame: by now all three have been handled.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(requests.count(), 1);
 
         app.guestLimitDialogClosed();
@@ -103,7 +104,7 @@ private slots:
         SonviraApp app(options());
         QSignalSpy requests(&app, &SonviraApp::guestLimitDialogRequested);
         app.showGuestLimitDialog();
-        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(); // the request is dropped after the current frame
         QCOMPARE(requests.count(), 0);
         QVERIFY(app.show());
         app.showGuestLimitDialog(); // the guard was cleared
@@ -124,7 +125,10 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QStringList, queue);
         HttpFixture server;
-        server.script("/api/track", HttpFixture::Answer::json(answer));
+        HttpFixture::Answer track = HttpFixture::Answer::json(answer);
+        // The only answer with a cookie: once the client holds one, it has read this answer.
+        track.headers.append({"Set-Cookie", QByteArray("sid=read")});
+        server.script("/api/track", track);
         QTemporaryDir dir;
         auto app = rootFor(server, dir, false);
         QSignalSpy done(app.get(), &SonviraApp::splashDoneChanged);
@@ -134,7 +138,7 @@ private slots:
 
         QTRY_VERIFY(!server.requests().isEmpty());
         QCOMPARE(server.requests().first().target, QByteArray("/api/track?id=42"));
-        QTest::qWait(100); // the answer is read and acted on
+        QTRY_VERIFY(app->api()->hasSession()); // the answer is read and acted on
         QStringList ids;
         for (const Track& track : app->player()->queue())
             ids.append(track.id());
