@@ -82,9 +82,8 @@ constexpr const char* kMigrations[] = {
     );
     )",
 };
-} // namespace
 
-namespace {
+// What advanceClock added to the system clock.
 std::atomic<std::int64_t> clockAdvanceMs{0};
 } // namespace
 
