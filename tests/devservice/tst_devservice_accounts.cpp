@@ -161,13 +161,13 @@ private slots:
     {
         using namespace std::chrono_literals;
         DevServiceProcess shortLived;
-        QVERIFY2(shortLived.start({u"--dev-clock"_s, u"--code-ttl"_s, u"60"_s}),
+        QVERIFY2(shortLived.start({u"--dev-clock"_s, u"--code-ttl"_s, u"900"_s}),
                  qPrintable(shortLived.error()));
         ServiceClient dan(shortLived.baseUrl());
         dan.post(u"/api/auth/register"_s,
                  {{"username", "dan"}, {"password", "pass"}, {"email", "dan@example.com"}});
         const QString code = dan.lastCode(u"dan@example.com"_s);
-        QVERIFY(dan.advanceClock(61s));
+        QVERIFY(dan.advanceClock(901s));
         QCOMPARE(dan.post(u"/api/auth/verify"_s, {{"email", "dan@example.com"}, {"code", code}}).error(),
                  u"Срок действия кода истёк, запросите новый"_s);
         dan.post(u"/api/auth/resend"_s, {{"email", "dan@example.com"}});

@@ -3,6 +3,7 @@
 #include "ui/HomeModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -233,17 +234,21 @@ private slots:
         m->loadMore();
         QCOMPARE(waveRequests(), 1);
 
-        // The wait is held long here, so that the time the test takes never ends it, and precise, so
-        // that its remaining time is not rounded: a like after part of it has passed starts it over.
+        // A like after part of the wait has passed starts it over. The wait is held long here, so
+        // that the time the test takes never ends it, and precise, so that its remaining time is
+        // not rounded. Started over, it lacks at most the likes' own time; not started over, it
+        // would lack the 100 ms that passed before them as well.
         constexpr int kLongWaitMs = 3'600'000;
         settle.setInterval(kLongWaitMs);
         settle.setTimerType(Qt::PreciseTimer);
         likeThree();
         QVERIFY(settle.isActive());
         QTRY_VERIFY(settle.remainingTime() < kLongWaitMs - 100);
-        const int leftBeforeLike = settle.remainingTime();
-        likeThree(); // restarts the wait
-        QVERIFY(settle.remainingTime() > leftBeforeLike);
+        QElapsedTimer likes;
+        likes.start();
+        likeThree();
+        const int left = settle.remainingTime();
+        QVERIFY2(left >= kLongWaitMs - likes.elapsed() - 1, qPrintable(QString::number(left)));
         QCOMPARE(waveRequests(), 1);
 
         QSignalSpy settled(&settle, &QTimer::timeout);
