@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 
@@ -81,12 +82,20 @@ constexpr const char* kMigrations[] = {
     );
     )",
 };
+
+// What advanceClock added to the system clock.
+std::atomic<std::int64_t> clockAdvanceMs{0};
 } // namespace
 
 std::int64_t nowMs()
 {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + clockAdvanceMs;
+}
+
+void advanceClock(std::int64_t ms)
+{
+    clockAdvanceMs += ms;
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : _db(db)

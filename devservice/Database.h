@@ -90,7 +90,10 @@ private:
     std::mutex _mutex;
 };
 
-// Milliseconds since the epoch, the time unit of every stored time.
+// Milliseconds since the epoch, the time unit of every stored time, plus what advanceClock added.
 std::int64_t nowMs();
+// Moves nowMs() forward by `ms` for the rest of the run: the development clock that lets tests
+// pass code lifetimes and import stages without waiting for them.
+void advanceClock(std::int64_t ms);
 
 } // namespace devservice

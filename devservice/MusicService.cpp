@@ -210,6 +210,19 @@ void MusicService::_installAccounts(httplib::Server& server)
                        sendJson(res, Json{{"code", *code}});
                    }));
     }
+    if (_options.devClock) {
+        server.Post("/dev/clock", guarded([](const Request& req, Response& res) {
+                        // A year at most per request, more than any code lifetime or import stage.
+                        constexpr std::int64_t kMaxAdvanceMs = 366LL * 24 * 3600 * 1000;
+                        const Json body = parseJsonObject(req.body);
+                        const auto advance = body.find("advance_ms");
+                        if (advance == body.end() || !advance->is_number_integer() || *advance < 1 ||
+                            *advance > kMaxAdvanceMs)
+                            throw ApiError(400, "advance_ms: нужно целое число миллисекунд, от 1 до года");
+                        advanceClock(advance->get<std::int64_t>());
+                        sendJson(res, Json{{"ok", true}, {"now_ms", nowMs()}});
+                    }));
+    }
 }
 
 void MusicService::_installSocial(httplib::Server& server)

@@ -14,6 +14,7 @@ The local music service: the app's whole wire protocol on 127.0.0.1.
   --port N              port to listen on (default %d; 0 picks a free one and prints it)
   --data DIR            where the database lives (default $XDG_DATA_HOME/sonvira-devservice)
   --dev-mail            log e-mailed codes and answer GET /dev/last-code?email=
+  --dev-clock           answer POST /dev/clock {"advance_ms": N} by moving the clock forward
   --code-ttl SECONDS    how long an e-mailed code stays valid (default 600)
   --import-step-ms MS   length of one stage of an import job (default 2000)
   --update-version NAME version name the update check offers
@@ -60,6 +61,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode)
             return std::nullopt;
         } else if (arg == "--dev-mail") {
             options.devMail = true;
+        } else if (arg == "--dev-clock") {
+            options.devClock = true;
         } else if (arg == "--update-mandatory") {
             options.update.mandatory = true;
         } else if (arg == "--port") {

@@ -13,6 +13,7 @@ struct Options
     int port = 0;
     std::string dataDir;
     bool devMail = false;
+    bool devClock = false;
     std::chrono::seconds codeLifetime{600};
     std::chrono::milliseconds importStep{2000};
     UpdateSettings update;

@@ -152,5 +152,9 @@ QColor ThemeProvider::surface3() const
 }
 QColor ThemeProvider::onAccent() const
 {
-    return relativeLuminance(accent()) > 0.45 ? Qt::black : Qt::white;
+    return onAccentFor(accent());
+}
+QColor ThemeProvider::onAccentFor(const QColor& accent)
+{
+    return relativeLuminance(accent) > 0.45 ? Qt::black : Qt::white;
 }

@@ -97,6 +97,8 @@ public:
     Q_INVOKABLE static QColor alpha(const QColor& c, qreal alpha) { return withAlpha(c, alpha); }
     // WCAG 2.0 relative luminance of an sRGB colour.
     static qreal relativeLuminance(const QColor& c);
+    // Black on light accents (relative luminance above 0.45), else white: onAccent() for `accent`.
+    static QColor onAccentFor(const QColor& accent);
 
 signals:
     // Announced once, at the end of a completed load.

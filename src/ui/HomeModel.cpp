@@ -6,6 +6,11 @@
 
 HomeModel::HomeModel(QObject* parent) : QAbstractListModel(parent)
 {
+    // Named children, so that a test can follow them instead of sleeping past them.
+    _searchTimer.setParent(this);
+    _searchTimer.setObjectName(QStringLiteral("searchDebounce"));
+    _favoritesTimer.setParent(this);
+    _favoritesTimer.setObjectName(QStringLiteral("likesSettle"));
     _searchTimer.setSingleShot(true);
     _searchTimer.setInterval(kSearchDebounceMs);
     connect(&_searchTimer, &QTimer::timeout, this, &HomeModel::runSearch);

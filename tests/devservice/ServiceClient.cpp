@@ -97,6 +97,11 @@ QString ServiceClient::lastCode(const QString& email)
         .toString();
 }
 
+bool ServiceClient::advanceClock(std::chrono::milliseconds by)
+{
+    return post(QStringLiteral("/dev/clock"), {{"advance_ms", qint64(by.count())}}).json.value("ok").toBool();
+}
+
 bool ServiceClient::signUp(const QString& username, const QString& password)
 {
     const QString email = username.toLower() + QStringLiteral("@example.com");

@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+#include <chrono>
+
 // One answer of the service as a test reads it.
 struct ServiceAnswer
 {
@@ -45,6 +47,8 @@ public:
     bool signUpWithoutEmail(const QString& username, const QString& password = QStringLiteral("secret"));
     // The code last sent to the address, read from the development mail endpoint.
     QString lastCode(const QString& email);
+    // Moves the clock of a service started with --dev-clock forward; true when it moved.
+    bool advanceClock(std::chrono::milliseconds by);
 
 private:
     QString _baseUrl;

@@ -3,7 +3,8 @@
 
 #include <QRegularExpression>
 #include <QTest>
-#include <QThread>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -158,13 +159,15 @@ private slots:
 
     void anExpiredCodeIsRefused()
     {
+        using namespace std::chrono_literals;
         DevServiceProcess shortLived;
-        QVERIFY2(shortLived.start({u"--code-ttl"_s, u"1"_s}), qPrintable(shortLived.error()));
+        QVERIFY2(shortLived.start({u"--dev-clock"_s, u"--code-ttl"_s, u"900"_s}),
+                 qPrintable(shortLived.error()));
         ServiceClient dan(shortLived.baseUrl());
         dan.post(u"/api/auth/register"_s,
                  {{"username", "dan"}, {"password", "pass"}, {"email", "dan@example.com"}});
         const QString code = dan.lastCode(u"dan@example.com"_s);
-        QThread::msleep(1300);
+        QVERIFY(dan.advanceClock(901s));
         QCOMPARE(dan.post(u"/api/auth/verify"_s, {{"email", "dan@example.com"}, {"code", code}}).error(),
                  u"Срок действия кода истёк, запросите новый"_s);
         dan.post(u"/api/auth/resend"_s, {{"email", "dan@example.com"}});
@@ -172,6 +175,11 @@ private slots:
         QVERIFY(dan.post(u"/api/auth/verify"_s, {{"email", "dan@example.com"}, {"code", fresh}})
                     .json.value("user")
                     .isObject());
+    }
+
+    void withoutDevClockTheClockCannotBeMoved()
+    {
+        QCOMPARE(client().post(u"/dev/clock"_s, {{"advance_ms", 1000}}).status, 404);
     }
 
     void withoutDevelopmentMailCodesGoNowhere()

@@ -1,10 +1,10 @@
 #include "DevServiceProcess.h"
 #include "ServiceClient.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTest>
-#include <QThread>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -14,8 +14,9 @@ QJsonObject track(const QString& id, const QString& title = QStringLiteral("Пе
     return QJsonObject{{"id", id}, {"title", title}, {"artist", "Кто-то"}};
 }
 
-// Long enough for a poll to land in every stage also on a busy machine.
-constexpr int kImportStepMs = 500;
+// One stage of an import job. The tests move the service's clock through the stages, so a stage
+// only has to outlast the requests' own time, which then never carries a job into the next one.
+constexpr std::chrono::milliseconds kImportStep = std::chrono::hours(1);
 
 QByteArray pngBytes()
 {
@@ -33,8 +34,9 @@ class TestDevServiceLibrary : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(_service.start({u"--import-step-ms"_s, QString::number(kImportStepMs)}),
-                 qPrintable(_service.error()));
+        QVERIFY2(
+            _service.start({u"--dev-clock"_s, u"--import-step-ms"_s, QString::number(kImportStep.count())}),
+            qPrintable(_service.error()));
     }
 
     void favouritesAreNewestFirstAndPerListener()
@@ -278,26 +280,32 @@ private slots:
             ann.post(u"/api/import/yandex"_s, {{"token", "AQAAA-token"}}).json.value("job").toString();
         QVERIFY(!job.isEmpty());
 
-        QStringList states;
-        QJsonObject last;
-        QElapsedTimer timer;
-        timer.start();
-        while (states.value(states.size() - 1) != u"done"_s && timer.elapsed() < 20000) {
-            last = ann.get(u"/api/import/status?job="_s + job).json;
-            const QString state = last.value("state").toString();
-            if (states.isEmpty() || states.last() != state)
-                states.append(state);
-            QThread::msleep(30);
+        // Read at the start and then in the middle of each following half stage: reading, metadata,
+        // matching a quarter and three quarters through, saving, done.
+        const auto status = [&] { return ann.get(u"/api/import/status?job="_s + job).json; };
+        QList<QJsonObject> seen{status()};
+        for (int halves : {3, 2, 2, 2, 2}) {
+            QVERIFY(ann.advanceClock(kImportStep * halves / 2));
+            seen.append(status());
         }
-        const QStringList order{u"reading"_s, u"metadata"_s, u"matching"_s, u"saving"_s, u"done"_s};
-        QCOMPARE(states.first(), u"reading"_s);
-        QCOMPARE(states.last(), u"done"_s);
-        for (qsizetype i = 1; i < states.size(); ++i)
-            QVERIFY2(order.indexOf(states[i]) > order.indexOf(states[i - 1]), qPrintable(states.join(u',')));
+        QStringList states;
+        for (const QJsonObject& s : seen)
+            states.append(s.value("state").toString());
+        QCOMPARE(states, (QStringList{u"reading"_s, u"metadata"_s, u"matching"_s, u"matching"_s, u"saving"_s,
+                                      u"done"_s}));
+        const QJsonObject& last = seen.last();
         const int total = last.value("total").toInt();
         const int matched = last.value("matched").toInt();
         QVERIFY(total > 0 && matched > 0 && matched <= total);
         QCOMPARE(last.value("done").toInt(), total);
+        QCOMPARE(seen[0].value("total").toInt(), 0); // not known while reading
+        for (int i = 1; i < seen.size(); ++i)
+            QCOMPARE(seen[i].value("total").toInt(), total);
+        // Matching moves "done" and "matched" forward; saving has them complete.
+        QCOMPARE(seen[2].value("done").toInt(), total / 4);
+        QCOMPARE(seen[3].value("done").toInt(), total * 3 / 4);
+        QVERIFY(seen[2].value("matched").toInt() < seen[3].value("matched").toInt());
+        QCOMPARE(seen[4].value("matched").toInt(), matched);
         // The matched tracks were saved as likes, once, however often the job is asked about.
         ann.get(u"/api/import/status?job="_s + job);
         QCOMPARE(ann.get(u"/api/favorites"_s).json.value("favorites").toArray().size(), matched);
@@ -307,11 +315,30 @@ private slots:
         QVERIFY(bob.signUpWithoutEmail(u"imp_bob"_s));
         const QString again =
             bob.post(u"/api/import/yandex"_s, {{"token", "AQAAA-token"}}).json.value("job").toString();
-        QThread::msleep(kImportStepMs * 5 + 100); // past the five stages
+        QVERIFY(bob.advanceClock(kImportStep * 5)); // past the five stages
         const QJsonObject second = bob.get(u"/api/import/status?job="_s + again).json;
         QCOMPARE(second.value("total"), total);
         QCOMPARE(second.value("matched"), matched);
         QCOMPARE(bob.get(u"/api/import/status?job="_s + job).error(), u"Задача импорта не найдена"_s);
+    }
+
+    void theDevelopmentClockTakesAWholeForwardStep_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no step") << QByteArray("{}");
+        QTest::newRow("zero") << QByteArray(R"({"advance_ms": 0})");
+        QTest::newRow("backwards") << QByteArray(R"({"advance_ms": -5})");
+        QTest::newRow("a fraction") << QByteArray(R"({"advance_ms": 1.5})");
+        QTest::newRow("a text") << QByteArray(R"({"advance_ms": "10"})");
+        QTest::newRow("more than a year") << QByteArray(R"({"advance_ms": 31622400001})");
+        QTest::newRow("not JSON") << QByteArray("advance");
+    }
+    void theDevelopmentClockTakesAWholeForwardStep()
+    {
+        QFETCH(QByteArray, body);
+        const ServiceAnswer answer = client().postRaw(u"/dev/clock"_s, body, "application/json");
+        QCOMPARE(answer.status, 400);
+        QVERIFY(!answer.error().isEmpty());
     }
 
     void aTokenThatSaysErrorFails()
@@ -322,7 +349,7 @@ private slots:
                                 .json.value("job")
                                 .toString();
         QCOMPARE(ann.get(u"/api/import/status?job="_s + job).json.value("state"), u"reading"_s);
-        QThread::msleep(kImportStepMs + 100); // past reading
+        QVERIFY(ann.advanceClock(kImportStep)); // past reading
         const QJsonObject failed = ann.get(u"/api/import/status?job="_s + job).json;
         QCOMPARE(failed.value("state"), u"error"_s);
         QVERIFY(!failed.value("error").toString().isEmpty());

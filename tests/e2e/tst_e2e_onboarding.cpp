@@ -1,10 +1,10 @@
-#include "service/ApiService.h"
 #include "DevServiceProcess.h"
 #include "FakeCredentialStore.h"
-#include "app/QmlPlugins.h"
 #include "SceneSearch.h"
 #include "ServiceClient.h"
+#include "app/QmlPlugins.h"
 #include "app/SonviraApp.h"
+#include "service/ApiService.h"
 
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -28,17 +28,31 @@ class TestE2eOnboarding : public QObject
 
     QQuickItem* item(const char* name)
     {
-        auto* found = qobject_cast<QQuickItem*>(findInScene(_app->window()->contentItem(), QLatin1String(name)));
+        auto* found =
+            qobject_cast<QQuickItem*>(findInScene(_app->window()->contentItem(), QLatin1String(name)));
         if (!found)
             qFatal("no item %s", name);
         return found;
     }
     QObject* model() { return findInScene(_app->window()->contentItem(), u"onboardingModel"_s); }
 
+    // Shown in full: visible, enabled and opaque, with every item around it opaque too. The steps
+    // and the account fields fade in together with their slide, so this is also where they stop.
+    static bool settled(const QQuickItem* target)
+    {
+        if (!target->isVisible() || !target->isEnabled())
+            return false;
+        for (const QQuickItem* it = target; it; it = it->parentItem()) {
+            if (it->opacity() < 1)
+                return false;
+        }
+        return true;
+    }
+
     void click(const char* name)
     {
         QQuickItem* target = item(name);
-        QTRY_VERIFY(target->isVisible() && target->opacity() > 0.99 && target->isEnabled());
+        QTRY_VERIFY(settled(target));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(_app->window(), Qt::LeftButton, {}, centre.toPoint());
     }
@@ -47,15 +61,11 @@ class TestE2eOnboarding : public QObject
         click(field);
         for (const QChar ch : text) {
             const auto key = ch.isLetterOrNumber() && ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode())
-                                                                          : Qt::Key_unknown;
+                                                                         : Qt::Key_unknown;
             QTest::sendKeyEvent(QTest::Click, _app->window(), key, QString(ch), Qt::NoModifier);
         }
     }
-    void waitForStep(int step)
-    {
-        QTRY_COMPARE_WITH_TIMEOUT(model()->property("step").toInt(), step, 5000);
-        QTest::qWait(500); // the cross-fade between steps
-    }
+    void waitForStep(int step) { QTRY_COMPARE_WITH_TIMEOUT(model()->property("step").toInt(), step, 5000); }
 
 private slots:
     void initTestCase()
@@ -77,8 +87,7 @@ private slots:
         click("startButton");
         waitForStep(1);
         type("nameField", u"Аня"_s);
-        click("nextButton");
-        QTest::qWait(700); // the account fields grow into view
+        click("nextButton"); // the account fields grow into view
         type("userField", u"anya"_s);
         type("emailField", u" Anya@Example.org"_s);
         type("passwordField", u"pass1"_s);

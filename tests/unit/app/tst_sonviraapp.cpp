@@ -5,6 +5,7 @@
 #include "app/QmlPlugins.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
+#include "service/ApiService.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
@@ -88,8 +89,8 @@ private slots:
         app.showGuestLimitDialog();
         app.showGuestLimitDialog();
         app.showGuestLimitDialog();
-        QTRY_COMPARE(requests.count(), 1);
-        QTest::qWait(20);
+        // Each request is made after the current frame: by now all three have been handled.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(requests.count(), 1);
 
         app.guestLimitDialogClosed();
@@ -102,7 +103,7 @@ private slots:
         SonviraApp app(options());
         QSignalSpy requests(&app, &SonviraApp::guestLimitDialogRequested);
         app.showGuestLimitDialog();
-        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(); // the request is dropped after the current frame
         QCOMPARE(requests.count(), 0);
         QVERIFY(app.show());
         app.showGuestLimitDialog(); // the guard was cleared
@@ -123,7 +124,10 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QStringList, queue);
         HttpFixture server;
-        server.script("/api/track", HttpFixture::Answer::json(answer));
+        HttpFixture::Answer track = HttpFixture::Answer::json(answer);
+        // The only answer with a cookie: once the client holds one, it has read this answer.
+        track.headers.append({"Set-Cookie", QByteArray("sid=read")});
+        server.script("/api/track", track);
         QTemporaryDir dir;
         auto app = rootFor(server, dir, false);
         QSignalSpy done(app.get(), &SonviraApp::splashDoneChanged);
@@ -133,7 +137,7 @@ private slots:
 
         QTRY_VERIFY(!server.requests().isEmpty());
         QCOMPARE(server.requests().first().target, QByteArray("/api/track?id=42"));
-        QTest::qWait(100); // the answer is read and acted on
+        QTRY_VERIFY(app->api()->hasSession()); // the answer is read and acted on
         QStringList ids;
         for (const Track& track : app->player()->queue())
             ids.append(track.id());

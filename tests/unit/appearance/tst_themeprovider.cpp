@@ -154,21 +154,24 @@ private slots:
 
     void onAccentFollowsLuminance_data()
     {
-        QTest::addColumn<QString>("paletteId");
+        QTest::addColumn<QColor>("accent");
         QTest::addColumn<QColor>("onAccent");
-        QTest::newRow("midnight violet") << "midnight" << QColor(Qt::white);
-        QTest::newRow("ocean cyan") << "ocean" << QColor(Qt::black);
-        QTest::newRow("gold") << "gold" << QColor(Qt::black);
-        QTest::newRow("sunset") << "sunset" << QColor(Qt::white);
+        QTest::newRow("white") << QColor::fromRgb(0xFFFFFF) << QColor(Qt::black);
+        QTest::newRow("black") << QColor::fromRgb(0x000000) << QColor(Qt::white);
+        QTest::newRow("grey just below 0.45 (0.445)") << QColor::fromRgb(0xB2B2B2) << QColor(Qt::white);
+        QTest::newRow("grey just above 0.45 (0.451)") << QColor::fromRgb(0xB3B3B3) << QColor(Qt::black);
+        QTest::newRow("pure green weighs most") << QColor::fromRgb(0x00FF00) << QColor(Qt::black);
+        QTest::newRow("pure red") << QColor::fromRgb(0xFF0000) << QColor(Qt::white);
+        QTest::newRow("midnight violet") << QColor::fromRgb(0x7C5CFF) << QColor(Qt::white);
+        QTest::newRow("ocean cyan") << QColor::fromRgb(0x2EC4FF) << QColor(Qt::black);
+        QTest::newRow("sunset") << QColor::fromRgb(0xFF6B4A) << QColor(Qt::white);
+        QTest::newRow("gold") << QColor::fromRgb(0xF5B942) << QColor(Qt::black);
     }
     void onAccentFollowsLuminance()
     {
-        QFETCH(QString, paletteId);
+        QFETCH(QColor, accent);
         QFETCH(QColor, onAccent);
-        const auto p = SonviraPalette::byId(paletteId);
-        QVERIFY(p);
-        QCOMPARE(ThemeProvider::relativeLuminance(p->accent()) > 0.45 ? QColor(Qt::black) : QColor(Qt::white),
-                 onAccent);
+        QCOMPARE(ThemeProvider::onAccentFor(accent), onAccent);
     }
 
     void thePaletteTableIsComplete()

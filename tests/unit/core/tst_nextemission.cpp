@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <qcorotask.h>
 
@@ -42,10 +43,11 @@ private slots:
     void aTimeLimitEndsTheWaitOnceWhicheverComesFirst()
     {
         using namespace std::chrono_literals;
+        constexpr auto limit = 30ms;
         Pinger pinger;
         int resumed = 0;
         auto waiter = [&]() -> QCoro::Task<> {
-            co_await nextEmission(&pinger, &Pinger::ping, 30ms);
+            co_await nextEmission(&pinger, &Pinger::ping, limit);
             ++resumed;
         };
         auto silent = waiter(); // nothing is emitted: the limit ends the wait
@@ -55,7 +57,10 @@ private slots:
         auto answered = waiter(); // emitted first: the limit passing later must not resume it again
         emit pinger.ping();
         QCoro::waitFor(answered);
-        QTest::qWait(60);
+        // A timer started now with a longer interval fires after the waiter's limit has passed.
+        bool limitPassed = false;
+        QTimer::singleShot(limit * 2, Qt::PreciseTimer, [&limitPassed] { limitPassed = true; });
+        QTRY_VERIFY(limitPassed);
         emit pinger.ping();
         QCoreApplication::processEvents();
         QCOMPARE(resumed, 2);

@@ -260,7 +260,8 @@ private slots:
         _server->script("/api/favorites", HttpFixture::Answer::json(favoritesAnswer({trackOf(u"s"_s)})));
         FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
         const auto syncs = [this] { return _server->requestCount("/api/favorites"); };
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(); // a sync is started after the current frame
+        QVERIFY(!model.loading());
         QCOMPARE(syncs(), 0); // a guest
 
         app.signIn(u"ann"_s);
@@ -275,8 +276,12 @@ private slots:
         QTRY_COMPARE(syncs(), 2); // again after a sign-out, as the same user
         app.player->setLoggedIn(true, u"ann2"_s);
         QTRY_COMPARE(syncs(), 3); // a new user name
-        QTest::qWait(50);
-        QCOMPARE(syncs(), 3);
+        QTRY_VERIFY(!model.loading());
+        // The refresh button's sync comes after any other one asked for so far.
+        model.refresh();
+        QVERIFY(model.loading());
+        QTRY_VERIFY(!model.loading());
+        QCOMPARE(syncs(), 4);
     }
 
     void syncOutcomes_data()

@@ -1,6 +1,6 @@
-#include "playback/MpvAudioPlayer.h"
 #include "WavFile.h"
 #include "WavHttpServer.h"
+#include "playback/MpvAudioPlayer.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -210,16 +210,17 @@ private slots:
     {
         MpvAudioPlayer player;
         QSignalSpy moved(&player, &AudioPlayer::currentIndexChanged);
-        QList<AudioSource> sources{file(0), file(1)};
+        QList<AudioSource> sources = files(3);
         sources[0].location = _dir.filePath(u"nowhere.wav"_s);
         QVERIFY(!QCoro::waitFor(loadError(player, sources, 0)).isEmpty());
-        QTest::qWait(300);
-        QVERIFY(moved.isEmpty()); // mpv must not move on to the next item by itself
+        QVERIFY(moved.isEmpty());
         QCOMPARE(player.currentIndex(), 0);
         QVERIFY(!player.isPlaying());
 
-        player.seek(0, 1); // the rest of the list still plays
-        QTRY_COMPARE_WITH_TIMEOUT(indexes(moved), QList<int>{1}, waitMs);
+        // The rest of the list still plays. mpv must not move on to the next item by itself: it
+        // would have started that item before it takes this command, so the only move is to 2.
+        player.seek(0, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(indexes(moved), QList<int>{2}, waitMs);
     }
 
     void aMissingFileLaterInTheListIsAPlaybackError()

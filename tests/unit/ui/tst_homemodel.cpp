@@ -1,10 +1,12 @@
 #include "ClientHarness.h"
-#include "ui/HomeModel.h"
 #include "FixtureTestCase.h"
+#include "ui/HomeModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -50,6 +52,15 @@ class TestHomeModel : public FixtureTestCase
         }();
         _server->clearRequests();
         return m;
+    }
+
+    // One of the model's timers, by name: "searchDebounce" or "likesSettle".
+    static QTimer& timerOf(const HomeModel& m, const QString& name)
+    {
+        auto* timer = m.findChild<QTimer*>(name);
+        if (!timer)
+            qFatal("HomeModel has no timer %s", qPrintable(name));
+        return *timer;
     }
 
     QStringList searchTargets() const
@@ -160,9 +171,10 @@ private slots:
         QCOMPARE(idsOf(*m), (QStringList{u"s0"_s, u"s1"_s}));
         QCOMPARE(searchTargets(), QStringList{u"/api/search?q=abc&limit=50"_s});
 
+        QSignalSpy debounced(&timerOf(*m, u"searchDebounce"_s), &QTimer::timeout);
         m->setSearchText(u" abc "_s); // the same trimmed query is not sent again
-        QTest::qWait(HomeModel::kSearchDebounceMs * 2);
-        QCOMPARE(searchTargets().size(), 1);
+        QVERIFY(debounced.wait());
+        QVERIFY(!m->searching());
 
         m->setSearchText(u"   "_s); // blank: the home list is back at once
         QVERIFY(!m->searchMode());
@@ -172,6 +184,9 @@ private slots:
         QTRY_COMPARE(searchTargets().size(), 2);
         QTRY_VERIFY(!m->searching());
         QCOMPARE(m->rowCount(), 2);
+        // Nothing else was sent: a repeated " abc " would have gone out before this answer came.
+        QCOMPARE(searchTargets(),
+                 (QStringList{u"/api/search?q=abc&limit=50"_s, u"/api/search?q=abc&limit=50"_s}));
     }
 
     void aLateAnswerForAnOlderQueryIsDropped()
@@ -179,6 +194,8 @@ private slots:
         auto m = loadedModel();
         HttpFixture::Answer slow = HttpFixture::Answer::json(trackList(u"old"_s, 4, u"results"_s));
         slow.delayMs = HomeModel::kSearchDebounceMs * 2;
+        // The only answer with a cookie: once the client holds one, it has read this answer.
+        slow.headers.append({"Set-Cookie", QByteArray("sid=old")});
         _server->script("/api/search", slow);
         m->setSearchText(u"old"_s);
         QTRY_COMPARE(searchTargets().size(), 1);
@@ -189,7 +206,7 @@ private slots:
         QTRY_COMPARE(searchTargets().size(), 2);
         QTRY_VERIFY(!m->searching());
         QCOMPARE(idsOf(*m), QStringList{u"new0"_s});
-        QTest::qWait(slow.delayMs + 200); // the older answer arrives meanwhile
+        QTRY_VERIFY(_client->api->hasSession()); // the older answer arrives meanwhile
         QCOMPARE(idsOf(*m), QStringList{u"new0"_s});
     }
 
@@ -197,15 +214,19 @@ private slots:
     {
         auto m = loadedModel();
         PlayerProvider& player = *_client->player;
+        QTimer& settle = timerOf(*m, u"likesSettle"_s);
+        QCOMPARE(settle.interval(), HomeModel::kLikesSettleMs);
         const auto waveRequests = [&] { return _server->requestCount("/api/wave"); };
+        const auto like = [&](const QString& id) {
+            player.toggleFavorite(id, m->shown().at(idsOf(*m).indexOf(id)));
+        };
         const auto likeThree = [&] {
             for (const QString& id : {u"p0"_s, u"p1"_s, u"p2"_s})
-                player.toggleFavorite(id, m->shown().at(idsOf(*m).indexOf(id)));
+                like(id);
         };
 
         likeThree(); // popular mode: no reaction
-        QTest::qWait(HomeModel::kLikesSettleMs + 300);
-        QCOMPARE(waveRequests(), 0);
+        QVERIFY(!settle.isActive());
 
         _server->script("/api/wave", HttpFixture::Answer::json(trackList(u"p"_s, 12)));
         m->setRecMode(true);
@@ -213,16 +234,38 @@ private slots:
         m->loadMore();
         QCOMPARE(waveRequests(), 1);
 
+        // A like after part of the wait has passed starts it over. The wait is held long here, so
+        // that the time the test takes never ends it, and precise, so that its remaining time is
+        // not rounded. Started over, it lacks at most the likes' own time; not started over, it
+        // would lack the 100 ms that passed before them as well.
+        constexpr int kLongWaitMs = 3'600'000;
+        settle.setInterval(kLongWaitMs);
+        settle.setTimerType(Qt::PreciseTimer);
         likeThree();
-        QTest::qWait(HomeModel::kLikesSettleMs / 2);
-        likeThree(); // restarts the wait
-        QTest::qWait(HomeModel::kLikesSettleMs / 2);
+        QVERIFY(settle.isActive());
+        QTRY_VERIFY(settle.remainingTime() < kLongWaitMs - 100);
+        QElapsedTimer likes;
+        likes.start();
+        likeThree();
+        const int left = settle.remainingTime();
+        QVERIFY2(left >= kLongWaitMs - likes.elapsed() - 1, qPrintable(QString::number(left)));
         QCOMPARE(waveRequests(), 1);
+
+        QSignalSpy settled(&settle, &QTimer::timeout);
+        settle.setInterval(HomeModel::kLikesSettleMs); // from here on the wait runs as it does in the app
         QTRY_COMPARE(waveRequests(), 2);
+        QCOMPARE(settled.count(), 1);
         QCOMPARE(_server->requests().last().target, QByteArray("/api/wave")); // not a fresh selection
-        QTRY_COMPARE(m->rowCount(), 10); // the reload shows ten again
-        QTest::qWait(HomeModel::kLikesSettleMs);
-        QCOMPARE(waveRequests(), 2);
+        // The reload shows ten again, and nothing else waits to reload.
+        QTRY_COMPARE(m->rowCount(), 10);
+        QVERIFY(!settle.isActive());
+
+        // One more like reloads once more, a whole wait later; a reload owed to the earlier likes
+        // would have come before it.
+        like(u"p5"_s);
+        QTRY_COMPARE(settled.count(), 2);
+        QTRY_VERIFY(!m->loading());
+        QCOMPARE(waveRequests(), 3);
     }
 };
 

@@ -164,12 +164,14 @@ private slots:
         m->setLoginPassword(u"pw"_s);
         HttpFixture::Answer late = HttpFixture::Answer::json(R"({"error": "Неверный пароль"})");
         late.delayMs = 200;
+        // The only answer with a cookie: once the client holds one, it has read this answer.
+        late.headers.append({"Set-Cookie", QByteArray("sid=late")});
         _server->script("/api/auth/login", late);
         m->login();
         QTRY_COMPARE(_server->requests().size(), 1);
         m.reset();
         // The refusal arrives with nobody to show it to: the flow must not touch the dead model.
-        QTest::qWait(400);
+        QTRY_VERIFY(_client->api->hasSession());
         QCOMPARE(_server->requests().size(), 1);
     }
 

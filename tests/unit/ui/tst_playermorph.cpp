@@ -1,7 +1,42 @@
 #include "ui/PlayerMorph.h"
 
+#include <QAbstractAnimation>
+#include <QAbstractEventDispatcher>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+// Drives the animations of this thread while it lives: their time moves only by advanceBy(), so a
+// test sees exactly where an animation would be after that long, however fast the machine is.
+class ManualAnimationClock : public QAnimationDriver
+{
+public:
+    ManualAnimationClock() { install(); }
+    ~ManualAnimationClock() override { uninstall(); }
+
+    // Lets the animations started so far begin, then moves their time forward. They begin through
+    // queued calls that queue more (the first animation of the thread takes two), so everything
+    // queued is run until nothing is left.
+    void advanceBy(qint64 ms)
+    {
+        while (QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents)) {
+        }
+        _elapsed += ms;
+        advance();
+    }
+    qint64 elapsed() const override { return _elapsed; }
+
+protected:
+    void start() override
+    {
+        _elapsed = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 _elapsed = 0;
+};
+} // namespace
 
 // The morph value under drags, releases and taps, and the open/close animations reaching their
 // ends.
@@ -79,15 +114,12 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(bool, opens);
+        ManualAnimationClock clock;
         PlayerMorph morph;
         dragTo(morph, value);
         QCOMPARE(morph.tap(), opens);
-        if (opens) {
-            QTRY_COMPARE(morph.value(), 1.0);
-        } else {
-            QTest::qWait(50);
-            QCOMPARE(morph.value(), value);
-        }
+        clock.advanceBy(PlayerMorph::kOpenMs);
+        QCOMPARE(morph.value(), opens ? 1.0 : value);
     }
 
     void animationsPassThroughAndReachTheirEnds()
@@ -103,12 +135,13 @@ private slots:
 
     void aDragStopsARunningAnimation()
     {
+        ManualAnimationClock clock;
         PlayerMorph morph;
         dragTo(morph, 0.4);
         morph.open();
         morph.dragBy(60, kTravel); // the finger caught the player
         QCOMPARE(morph.value(), 0.3);
-        QTest::qWait(100);
+        clock.advanceBy(PlayerMorph::kOpenMs);
         QCOMPARE(morph.value(), 0.3);
     }
 };
