@@ -41,7 +41,6 @@ public:
     void restore(Saved saved);
     // The saved state has been read (or found missing or unreadable): requests may start.
     void markRestored();
-    bool isRestored() const { return _restored; }
     // Ends once markRestored() was called.
     QCoro::Task<> restored();
 

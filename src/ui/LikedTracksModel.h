@@ -30,9 +30,6 @@ public:
     Likes* likes() const { return _likes; }
     void setLikes(Likes* likes);
 
-    // The whole list, for playing it from a row.
-    const QList<Track>& tracks() const { return _tracks; }
-
 signals:
     void likesChanged();
     void countChanged();

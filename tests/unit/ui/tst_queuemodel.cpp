@@ -2,6 +2,7 @@
 #include "SharedState.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
+#include "ui/LikedTracksModel.h"
 #include "ui/QueueModel.h"
 
 #include <QAbstractItemModelTester>
@@ -33,7 +34,7 @@ class TestQueueModel : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> _dir;
-    SharedState _shared{[] { return u"http://b.test"_s; }};
+    std::unique_ptr<SharedState> _shared;
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<PlayerProvider> _player;
     std::unique_ptr<QueueModel> _model;
@@ -63,7 +64,8 @@ private slots:
     {
         _dir = std::make_unique<QTemporaryDir>();
         _store = std::make_unique<KeyValueStore>(_dir->filePath(u"store.sqlite"_s));
-        _player = std::make_unique<PlayerProvider>(_shared.forPlayer(_store.get()), new FakeAudioPlayer);
+        _shared = std::make_unique<SharedState>([] { return u"http://b.test"_s; });
+        _player = std::make_unique<PlayerProvider>(_shared->forPlayer(_store.get()), new FakeAudioPlayer);
         QCoro::waitFor(_store->ready());
         QCoreApplication::processEvents();
         _model = std::make_unique<QueueModel>();
@@ -75,6 +77,7 @@ private slots:
     {
         _model.reset();
         _player.reset();
+        _shared.reset();
         _store.reset();
         _dir.reset();
     }
@@ -127,6 +130,41 @@ private slots:
         _player->positionNotifier()->forceNotify();
         QCoreApplication::processEvents();
         QCOMPARE(changed.size(), 0);
+    }
+
+    void eachRowShowsItsTracksLike()
+    {
+        const QList<Track> queued = tracks(u"a"_s, 3);
+        _player->playList(queued, 0);
+        QTRY_COMPARE(_model->rowCount(), 3);
+        const auto liked = [this](int row) {
+            return _model->data(_model->index(row), QueueModel::LikedRole).toBool();
+        };
+        QVERIFY(!liked(1));
+
+        QSignalSpy changed(_model.get(), &QAbstractItemModel::dataChanged);
+        _player->syncFavorites({queued.at(1)});
+        QVERIFY(liked(1) && !liked(0) && !liked(2));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{QueueModel::LikedRole});
+    }
+
+    // The likes as rows, kept in step with the one like state.
+    void theLikedTracksModelFollowsTheLikes()
+    {
+        LikedTracksModel likedRows;
+        QAbstractItemModelTester tester(&likedRows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        likedRows.setLikes(&_shared->likes);
+        QCOMPARE(likedRows.rowCount(), 0);
+
+        _player->syncFavorites(tracks(u"f"_s, 3));
+        QCOMPARE(likedRows.rowCount(), 3);
+        QCOMPARE(likedRows.data(likedRows.index(2), LikedTracksModel::TitleRole).toString(), u"Title f2"_s);
+        _player->toggleFavorite(u"f0"_s);
+        QCOMPARE(likedRows.property("count").toInt(), 2);
+        QCOMPARE(likedRows.data(likedRows.index(0), LikedTracksModel::IdRole).toString(), u"f1"_s);
+        _player->clearUserState();
+        QCOMPARE(likedRows.rowCount(), 0);
     }
 };
 
