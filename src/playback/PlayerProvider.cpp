@@ -547,14 +547,10 @@ QCoro::Task<> PlayerProvider::_loadState()
     if (!self)
         co_return;
     if (saved) {
-        const std::optional<QString> error = saved->error;
+        // What could be read is used; the store has said what could not.
         restore(std::move(*saved));
-        if (error) {
-            qCWarning(lcPlayer) << "Load state error:" << *error;
-        } else {
-            applyVolume();
-            announce();
-        }
+        applyVolume();
+        announce();
     }
     // Whatever the outcome, sign-in changes made meanwhile win over the stored state (the session
     // keeps them), a clear made meanwhile drops what was restored, and the save that waited is

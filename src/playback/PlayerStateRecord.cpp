@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <limits>
 
@@ -40,79 +41,85 @@ QJsonValue textOrNull(const std::optional<QString>& text)
 PlayerStateRecord::Saved PlayerStateRecord::read(const QString& text)
 {
     Saved state;
-    const auto stop = [&state](QString error) {
-        state.error = std::move(error);
-        return state;
+    QStringList problems;
+    const auto wrongType = [&problems](const char* member) {
+        problems.append(u"\"%1\" has the wrong type"_s.arg(QLatin1StringView(member)));
     };
-    const auto wrongType = [&stop](const char* member) {
-        return stop(u"\"%1\" has the wrong type"_s.arg(QLatin1StringView(member)));
+    const auto finish = [&state, &problems] {
+        if (!problems.isEmpty())
+            state.error = problems.join(u"; "_s);
+        return state;
     };
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (!document.isObject())
-        return stop(u"not a JSON object: "_s + parseError.errorString());
+    if (!document.isObject()) {
+        problems.append(u"not a JSON object: "_s + parseError.errorString());
+        return finish();
+    }
     const QJsonObject saved = document.object();
 
-    const auto serverBase = json::text(saved, "serverBase"_L1);
-    if (!serverBase)
-        return wrongType("serverBase");
-    state.serverBase = *serverBase;
+    if (const auto serverBase = json::text(saved, "serverBase"_L1))
+        state.serverBase = *serverBase;
+    else
+        wrongType("serverBase");
 
-    const auto volume = json::number(saved, "volume"_L1);
-    if (!volume)
-        return wrongType("volume");
-    state.volume = volume->value_or(0.8);
+    if (const auto volume = json::number(saved, "volume"_L1))
+        state.volume = volume->value_or(0.8);
+    else
+        wrongType("volume");
 
-    const auto muted = json::boolean(saved, "muted"_L1);
-    if (!muted)
-        return wrongType("muted");
-    state.muted = muted->value_or(false);
+    if (const auto muted = json::boolean(saved, "muted"_L1))
+        state.muted = muted->value_or(false);
+    else
+        wrongType("muted");
 
-    const auto shuffle = json::boolean(saved, "shuffle"_L1);
-    if (!shuffle)
-        return wrongType("shuffle");
-    state.shuffle = shuffle->value_or(false);
+    if (const auto shuffle = json::boolean(saved, "shuffle"_L1))
+        state.shuffle = shuffle->value_or(false);
+    else
+        wrongType("shuffle");
 
     const auto repeat = json::integer(saved, "repeat"_L1);
-    if (!repeat || (*repeat && (**repeat < 0 || **repeat > 2)))
-        return stop(u"\"repeat\" is not 0, 1 or 2"_s);
-    state.repeat = int(repeat->value_or(0));
+    if (repeat && (!*repeat || (**repeat >= 0 && **repeat <= 2)))
+        state.repeat = int(repeat->value_or(0));
+    else
+        problems.append(u"\"repeat\" is not 0, 1 or 2"_s);
 
-    const auto isLoggedIn = json::boolean(saved, "isLoggedIn"_L1);
-    if (!isLoggedIn)
-        return wrongType("isLoggedIn");
-    state.isLoggedIn = isLoggedIn->value_or(false);
+    if (const auto isLoggedIn = json::boolean(saved, "isLoggedIn"_L1))
+        state.isLoggedIn = isLoggedIn->value_or(false);
+    else
+        wrongType("isLoggedIn");
 
-    const auto username = json::text(saved, "username"_L1);
-    if (!username)
-        return wrongType("username");
-    state.username = *username;
+    if (const auto username = json::text(saved, "username"_L1))
+        state.username = *username;
+    else
+        wrongType("username");
 
     if (const QJsonValue queue = saved.value("queue"_L1); !isAbsent(queue)) {
         state.queue = readTracks(queue);
         if (!state.queue)
-            return stop(u"\"queue\" is not a list of tracks"_s);
+            problems.append(u"\"queue\" is not a list of tracks"_s);
     }
 
     const auto index = json::integer(saved, "idx"_L1);
-    if (!index ||
-        (*index && (**index < std::numeric_limits<int>::min() || **index > std::numeric_limits<int>::max())))
-        return wrongType("idx");
-    state.currentIndex = int(index->value_or(-1));
+    if (index && (!*index ||
+                  (**index >= std::numeric_limits<int>::min() && **index <= std::numeric_limits<int>::max())))
+        state.currentIndex = int(index->value_or(-1));
+    else
+        wrongType("idx");
 
     if (const QJsonValue current = saved.value("current"_L1); !isAbsent(current)) {
         state.current = current.isObject() ? Track::fromJson(current.toObject()) : std::nullopt;
         if (!state.current)
-            return stop(u"\"current\" is not a track"_s);
+            problems.append(u"\"current\" is not a track"_s);
     }
 
     if (const QJsonValue favorites = saved.value("favorites"_L1); !isAbsent(favorites)) {
         state.favorites = readTracks(favorites);
         if (!state.favorites)
-            return stop(u"\"favorites\" is not a list of tracks"_s);
+            problems.append(u"\"favorites\" is not a list of tracks"_s);
     }
-    return state;
+    return finish();
 }
 
 const QByteArray& PlayerStateRecord::encoded(EncodedTracks& cache, quint64 revision,

@@ -15,8 +15,9 @@
 class PlayerStateRecord
 {
 public:
-    // The record's members, read in the record's order until the first bad one (named in `error`);
-    // each is set once read. A member absent from the record stays unset.
+    // The record's members: each one that reads well is set; one of a wrong type stays unset (the
+    // player keeps its own value) and is named in `error`, as is a record that is no JSON object at
+    // all. A member absent from the record stays unset.
     struct Saved
     {
         std::optional<std::optional<QString>> serverBase;

@@ -4,10 +4,13 @@
 #include "core/Settings.h"
 #include "playback/PlaybackLog.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
+
+using namespace Qt::StringLiterals;
 
 PlayerStateStore::PlayerStateStore(KeyValueStore* store, Snapshot snapshot, QObject* parent)
     : QObject(parent), _store(store), _snapshot(std::move(snapshot))
@@ -29,10 +32,10 @@ QCoro::Task<std::optional<PlayerStateRecord::Saved>> PlayerStateStore::read()
     }
 
     std::optional<QString> text;
+    const bool current = _store->contains(QString(settings::playerState.name));
     try {
-        text = _store->contains(QString(settings::playerState.name))
-                   ? settings::find(*_store, settings::playerState)
-                   : settings::find(*_store, settings::olderPlayerState);
+        text = current ? settings::find(*_store, settings::playerState)
+                       : settings::find(*_store, settings::olderPlayerState);
     } catch (const KeyValueStore::TypeError& error) {
         qCWarning(lcPlayer) << "Load state error:" << error.what();
         co_return std::nullopt;
@@ -40,10 +43,20 @@ QCoro::Task<std::optional<PlayerStateRecord::Saved>> PlayerStateStore::read()
     if (!text)
         co_return std::nullopt;
 
-    QFuture<PlayerStateRecord::Saved> reading = QtConcurrent::run(&PlayerStateRecord::read, std::move(*text));
+    QFuture<PlayerStateRecord::Saved> reading = QtConcurrent::run(&PlayerStateRecord::read, *text);
     PlayerStateRecord::Saved saved = co_await reading;
     if (!self)
         co_return std::nullopt;
+    if (saved.error) {
+        const QString key = QString(current ? settings::playerState.name : settings::olderPlayerState.name) +
+                            u".damaged-"_s +
+                            QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+        _store->setString(key, *text);
+        _damagedCopyKey = key;
+        qCWarning(lcPlayer).noquote()
+            << u"The saved player state could not be read completely (%1); "
+               u"what was readable is used, the record is kept under %2"_s.arg(*saved.error, key);
+    }
     co_return saved;
 }
 

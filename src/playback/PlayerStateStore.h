@@ -29,9 +29,12 @@ public:
     PlayerStateStore(KeyValueStore* store, Snapshot snapshot, QObject* parent = nullptr);
 
     // Reads "sonvira.player.v4" (else the older "sonvira.player.v3"). None when the store is not
-    // available, holds no record or holds one of another type; a record read in part says why
-    // in its `error`.
+    // available, holds no record or holds one of another type. A record that could not be read
+    // completely says why in its `error`, and its text is first kept aside under
+    // "<key>.damaged-<UTC time>", so that the next save cannot lose what it held.
     QCoro::Task<std::optional<PlayerStateRecord::Saved>> read();
+    // Where the last read kept a damaged record; none when it kept none.
+    const std::optional<QString>& damagedCopyKey() const { return _damagedCopyKey; }
     // The read has been applied: saves are written from now on, first the one that waited.
     void markRead();
     bool isRead() const { return _read; }
@@ -49,4 +52,5 @@ private:
     QTimer _timer;
     bool _read = false;
     bool _saveAfterRead = false;
+    std::optional<QString> _damagedCopyKey;
 };

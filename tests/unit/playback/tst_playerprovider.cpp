@@ -118,7 +118,7 @@ private slots:
         QVERIFY(rig.audio->requests.isEmpty()); // nothing is loaded at start
     }
 
-    void restoreReadsTheRecordAndStopsAtTheFirstBadMember_data()
+    void restoreReadsEveryMemberThatReadsWell_data()
     {
         QTest::addColumn<QString>("v4Text");
         QTest::addColumn<QString>("v3Text");
@@ -142,25 +142,32 @@ private slots:
                                             << 1 << QStringList{u"a"_s} << u"volume 0.5"_s;
         QTest::newRow("unreadable current key hides the older one")
             << u"not json"_s << full << 0.8 << false << false << 0 << false << 0 << -1 << QStringList()
-            << QString();
+            << u"volume 0.8"_s;
         QTest::newRow("an array is not a record") << u"[1]"_s << QString() << 0.8 << false << false << 0
-                                                  << false << 0 << -1 << QStringList() << QString();
-        QTest::newRow("repeat 3 keeps what came before it")
+                                                  << false << 0 << -1 << QStringList() << u"volume 0.8"_s;
+        QTest::newRow("repeat 3 keeps its default, the rest is read")
             << json(
                    R"({"queue":[%1],"idx":0,"volume":0.3,"muted":true,"shuffle":true,"repeat":3,"isLoggedIn":true})")
                    .arg(trackJson(u"a"_s))
-            << QString() << 0.3 << true << true << 0 << false << 0 << -1 << QStringList() << QString();
+            << QString() << 0.3 << true << true << 0 << true << 1 << 0 << QStringList() << u"volume 0"_s;
+        QTest::newRow("a wrong volume keeps the queue and the likes")
+            << json(R"({"queue":[%1,%2],"idx":1,"volume":"loud","favorites":[%1],"isLoggedIn":true})")
+                   .arg(trackJson(u"a"_s), trackJson(u"b"_s))
+            << QString() << 0.8 << false << false << 0 << true << 2 << 1 << QStringList{u"a"_s}
+            << u"volume 0.8"_s;
         QTest::newRow("integer volume") << json(R"({"volume":1})") << QString() << 1.0 << false << false << 0
                                         << false << 0 << -1 << QStringList() << u"volume 1"_s;
         QTest::newRow("muted plays at zero")
             << json(R"({"volume":0.5,"muted":true})") << QString() << 0.5 << true << false << 0 << false << 0
             << -1 << QStringList() << u"volume 0"_s;
         QTest::newRow("volume as text")
-            << json(R"({"volume":"0.5","muted":true})") << QString() << 0.8 << false << false << 0 << false
-            << 0 << -1 << QStringList() << QString();
-        QTest::newRow("a broken queue track")
-            << json(R"({"isLoggedIn":true,"queue":[{"title":5}],"idx":3})") << QString() << 0.8 << false
-            << false << 0 << true << 0 << -1 << QStringList() << QString();
+            << json(R"({"volume":"0.5","muted":true})") << QString() << 0.8 << true << false << 0 << false
+            << 0 << -1 << QStringList() << u"volume 0"_s;
+        QTest::newRow("a broken queue track drops the queue only")
+            << json(R"({"isLoggedIn":true,"queue":[{"title":5}],"idx":3,"favorites":[%1]})")
+                   .arg(trackJson(u"a"_s))
+            << QString() << 0.8 << false << false << 0 << true << 0 << 3 << QStringList{u"a"_s}
+            << u"volume 0.8"_s;
         QTest::newRow("index outside the queue is kept")
             << json(R"({"queue":[%1],"idx":7})").arg(trackJson(u"a"_s)) << QString() << 0.8 << false << false
             << 0 << false << 1 << 7 << QStringList() << u"volume 0.8"_s;
@@ -170,7 +177,7 @@ private slots:
             << QString() << 0.8 << false << false << 0 << false << 0 << -1 << QStringList{u"a"_s, u"b"_s}
             << u"volume 0.8"_s;
     }
-    void restoreReadsTheRecordAndStopsAtTheFirstBadMember()
+    void restoreReadsEveryMemberThatReadsWell()
     {
         QFETCH(QString, v4Text);
         QFETCH(QString, v3Text);

@@ -130,6 +130,53 @@ private slots:
         QCOMPARE(store->getString(v3), std::optional<QString>()); // the older key is never written
     }
 
+    void aRecordReadInPartIsKeptAsideBeforeAnySave_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("a wrong member") << v4 << u"{\"volume\":\"loud\",\"shuffle\":true}"_s << true;
+        QTest::newRow("no JSON at all") << v4 << u"{\"queue\":[{"_s << true;
+        QTest::newRow("nested too deep") << v4 << QString(100'000, u'[') << true;
+        QTest::newRow("the older key") << v3 << u"{\"muted\":1}"_s << true;
+        QTest::newRow("a sound record") << v4 << u"{\"volume\":0.2}"_s << false;
+    }
+    void aRecordReadInPartIsKeptAsideBeforeAnySave()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        auto store = storeWith({{key, text}});
+        Fixture fixture;
+        PlayerStateStore states(store.get(), [&fixture] { return fixture.state(); });
+        const auto saved = QCoro::waitFor(states.read());
+        QVERIFY(saved);
+        QFETCH(bool, keptAside);
+        QCOMPARE(states.damagedCopyKey().has_value(), keptAside);
+        if (!keptAside)
+            return;
+        QVERIFY(saved->error);
+        QVERIFY(states.damagedCopyKey()->startsWith(key + u".damaged-"_s));
+        // The next save rewrites the record; the copy keeps what it held.
+        states.markRead();
+        states.saveNow();
+        QCoro::waitFor(store->flush());
+        QCOMPARE(store->getString(*states.damagedCopyKey()), std::optional<QString>(text));
+        QVERIFY(store->getString(v4) != std::optional<QString>(text));
+    }
+
+    void aWrongMemberKeepsTheOthers()
+    {
+        const PlayerStateRecord::Saved saved = PlayerStateRecord::read(
+            uR"({"serverBase":5,"volume":0.4,"muted":"no","repeat":7,"username":"ann","idx":"x","favorites":[{"id":"f"}]})"_s);
+        QVERIFY(saved.error);
+        QVERIFY(saved.error->contains(u"serverBase"_s) && saved.error->contains(u"muted"_s) &&
+                saved.error->contains(u"repeat"_s) && saved.error->contains(u"idx"_s));
+        QVERIFY(!saved.serverBase && !saved.muted && !saved.repeat && !saved.currentIndex);
+        QCOMPARE(saved.volume, std::optional<double>(0.4));
+        QCOMPARE(*saved.username, std::optional<QString>(u"ann"_s));
+        QCOMPARE(saved.favorites->size(), 1);
+    }
+
     void theRecordKeepsItsMembersInOrderAndReadsBack()
     {
         Fixture fixture;
