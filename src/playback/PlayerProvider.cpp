@@ -87,6 +87,8 @@ bool PlayerProvider::isFavorite(const QString& id) const
 
 void PlayerProvider::playList(const QList<Track>& tracks, int index)
 {
+    if (_waitForRestore([this, tracks, index] { playList(tracks, index); }))
+        return;
     if (tracks.isEmpty())
         return;
     setQueue(tracks);
@@ -96,12 +98,16 @@ void PlayerProvider::playList(const QList<Track>& tracks, int index)
 
 void PlayerProvider::playFavorites()
 {
+    if (_waitForRestore([this] { playFavorites(); }))
+        return;
     if (_likes->count() > 0)
         playList(_likes->tracks(), 0);
 }
 
 void PlayerProvider::replayQueue()
 {
+    if (_waitForRestore([this] { replayQueue(); }))
+        return;
     if (!_queue.isEmpty())
         playList(_queue, _currentIndex);
 }
@@ -141,6 +147,8 @@ QCoro::Task<> PlayerProvider::_loadTrack(Track track)
 
 void PlayerProvider::next(bool automatic)
 {
+    if (_waitForRestore([this, automatic] { next(automatic); }))
+        return;
     if (_queue.isEmpty())
         return;
     if (const auto nextIndex = _audioPlayer->nextIndex()) {
@@ -155,6 +163,8 @@ void PlayerProvider::next(bool automatic)
 
 void PlayerProvider::prev()
 {
+    if (_waitForRestore([this] { prev(); }))
+        return;
     if (_queue.isEmpty())
         return;
     if (_positionNotifier->position() / 1000 >= 3) {
@@ -170,6 +180,8 @@ void PlayerProvider::prev()
 
 void PlayerProvider::togglePlay()
 {
+    if (_waitForRestore([this] { togglePlay(); }))
+        return;
     if (!_current.isValid()) {
         if (_queue.isEmpty())
             return;
@@ -191,6 +203,8 @@ void PlayerProvider::togglePlay()
 
 void PlayerProvider::jumpToQueueIndex(int index)
 {
+    if (_waitForRestore([this, index] { jumpToQueueIndex(index); }))
+        return;
     if (index < 0 || index >= _queue.size())
         return;
     _currentIndex = index;
@@ -207,6 +221,8 @@ void PlayerProvider::jumpToQueueIndex(int index)
 
 void PlayerProvider::addToQueue(const Track& track)
 {
+    if (_waitForRestore([this, track] { addToQueue(track); }))
+        return;
     _queue.append(track);
     ++_queueRevision;
     if (_audioPlayer->sourceCount() > 0)
@@ -216,11 +232,15 @@ void PlayerProvider::addToQueue(const Track& track)
 
 void PlayerProvider::seek(qint64 positionMs)
 {
+    if (_waitForRestore([this, positionMs] { seek(positionMs); }))
+        return;
     _audioPlayer->seek(positionMs);
 }
 
 void PlayerProvider::seekTo(double fraction)
 {
+    if (_waitForRestore([this, fraction] { seekTo(fraction); }))
+        return;
     if (!std::isfinite(fraction))
         return;
     seek(std::llround(double(_positionNotifier->duration()) * fraction));
@@ -229,6 +249,8 @@ void PlayerProvider::seekTo(double fraction)
 
 void PlayerProvider::setVolume(double volume)
 {
+    if (_waitForRestore([this, volume] { setVolume(volume); }))
+        return;
     if (std::isnan(volume))
         return;
     _volume = std::clamp(volume, 0.0, 1.0);
@@ -238,6 +260,8 @@ void PlayerProvider::setVolume(double volume)
 
 void PlayerProvider::toggleMute()
 {
+    if (_waitForRestore([this] { toggleMute(); }))
+        return;
     _muted = !_muted;
     applyVolume();
     announce();
@@ -245,6 +269,8 @@ void PlayerProvider::toggleMute()
 
 void PlayerProvider::toggleShuffle()
 {
+    if (_waitForRestore([this] { toggleShuffle(); }))
+        return;
     _shuffle = !_shuffle;
     _audioPlayer->setShuffle(_shuffle);
     announce();
@@ -253,6 +279,8 @@ void PlayerProvider::toggleShuffle()
 
 void PlayerProvider::cycleRepeat()
 {
+    if (_waitForRestore([this] { cycleRepeat(); }))
+        return;
     switch (_repeatMode) {
     case RepeatMode::Off:
         _repeatMode = RepeatMode::All;
@@ -307,11 +335,24 @@ void PlayerProvider::clearUserState()
     _session->clearUserState();
 }
 
+bool PlayerProvider::_waitForRestore(std::function<void()> operation)
+{
+    if (_restored)
+        return false;
+    _afterRestore.append(std::move(operation));
+    return true;
+}
+
 void PlayerProvider::onUserStateCleared()
 {
     _clearQueue();
-    if (!_stateStore->isRead())
-        _clearAfterRestore = true;
+    // The restore must not bring the dropped queue and likes back.
+    if (!_restored) {
+        _afterRestore.append([this] {
+            _clearQueue();
+            announce();
+        });
+    }
     _audioPlayer->stop();
     announce();
     _stateStore->saveLater();
@@ -553,12 +594,11 @@ QCoro::Task<> PlayerProvider::_loadState()
         announce();
     }
     // Whatever the outcome, sign-in changes made meanwhile win over the stored state (the session
-    // keeps them), a clear made meanwhile drops what was restored, and the save that waited is
-    // written.
-    if (std::exchange(_clearAfterRestore, false)) {
-        _clearQueue();
-        announce();
-    }
+    // keeps them), the operations and clears that arrived meanwhile run now in their order, and then
+    // the save that waited is written.
+    _restored = true;
+    for (const auto& operation : std::exchange(_afterRestore, {}))
+        operation();
     _stateStore->markRead();
     emit stateRestored();
     _session->markRestored();

@@ -118,7 +118,8 @@ public:
     QMetaObject::Connection addFavoritesListener(QObject* context, std::function<void()> listener);
     void removeFavoritesListener(const QMetaObject::Connection& listener);
 
-    // Transport. Each request goes to the audio player at once; none of them blocks.
+    // Transport. Each request goes to the audio player at once; none of them blocks. Requests made
+    // before the saved state has been restored run right after it, in order.
     Q_INVOKABLE void playList(const QList<Track>& tracks, int index);
     // Plays the likes from the first; nothing when there are none.
     Q_INVOKABLE void playFavorites();
@@ -223,6 +224,8 @@ private:
     void onPlaybackError(const QString& message);
     void onSleepTimer();
     void onUserStateCleared();
+    // True when the operation was kept to run after the restore.
+    bool _waitForRestore(std::function<void()> operation);
 
     QCoro::Task<> _loadState();
     void restore(PlayerStateRecord::Saved saved);
@@ -252,8 +255,10 @@ private:
     quint64 _loadGeneration = 0;
     PlayerStateStore* _stateStore;
     TrackSources _sources;
-    // A clearUserState made before the restore ended drops what the restore brings, too.
-    bool _clearAfterRestore = false;
+    // Until the saved state is applied, transport operations and clears wait for it and then run in
+    // their order, so that the restore cannot overwrite what the listener asked for meanwhile.
+    bool _restored = false;
+    QList<std::function<void()>> _afterRestore;
 
     Announced _announced;
 };

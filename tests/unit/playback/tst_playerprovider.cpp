@@ -588,6 +588,36 @@ private slots:
         QCOMPARE(rig.player->currentIndex(), 0);
     }
 
+    // A click in the first seconds after the start must neither be lost nor undone by the restore.
+    void playDuringTheRestoreStartsTheRestoredQueue()
+    {
+        prepareStore(
+            {{v4,
+              json(R"({"queue":[%1,%2],"idx":1,"current":%2})").arg(trackJson(u"a"_s), trackJson(u"b"_s))}});
+        Rig rig(_storePath, false);
+        rig.player->togglePlay(); // the restored queue is not there yet
+        QVERIFY(rig.audio->requests.isEmpty());
+        QCoro::waitFor(rig.player->restored());
+        QVERIFY(rig.audio->requests.contains(u"load 2 @1"_s));
+        QCOMPARE(rig.player->current().id(), u"b"_s);
+    }
+    void aListPlayedDuringTheRestoreIsNotUndoneByIt()
+    {
+        prepareStore({{v4, json(R"({"queue":[%1,%2],"idx":1,"current":%2,"shuffle":true})")
+                               .arg(trackJson(u"a"_s), trackJson(u"b"_s))}});
+        Rig rig(_storePath, false);
+        rig.player->playList(tracks(3), 2);
+        rig.player->toggleShuffle();
+        QCoro::waitFor(rig.player->restored());
+        QCOMPARE(rig.player->queue().size(), 3);
+        QCOMPARE(rig.player->currentIndex(), 2);
+        QCOMPARE(rig.player->current().id(), u"2"_s);
+        QVERIFY(!rig.player->shuffle()); // restored on, then toggled
+        QVERIFY(rig.audio->requests.contains(u"load 3 @2"_s));
+        rig.player->flushPendingSave();
+        QCOMPARE(rig.saved().value("queue"_L1).toArray().size(), 3);
+    }
+
     void playAfterARestartStartsTheRestoredQueue()
     {
         prepareStore(
