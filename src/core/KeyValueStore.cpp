@@ -141,7 +141,9 @@ bool KeyValueStore::openOnIoThread(QHash<QString, Value>& loaded)
                 v = {Type::Boolean, sqlite3_column_int(st, 2) != 0};
                 break;
             default:
-                continue; // a type this build does not know: not ours to read
+                // A type this build does not know: not ours to read, and kept aside before any write.
+                _unreadable.insert(key);
+                continue;
             }
             loaded.insert(key, v);
         }
@@ -163,6 +165,7 @@ bool KeyValueStore::openOnIoThread(QHash<QString, Value>& loaded)
 
     // A damaged file must not stop the program: keep it aside and start with an empty store.
     loaded.clear();
+    _unreadable.clear();
     if (_db) {
         sqlite3_close(_db);
         _db = nullptr;
@@ -205,16 +208,43 @@ template <typename T> std::optional<T> KeyValueStore::read(const QString& key, T
     return it->value.value<T>();
 }
 
-std::optional<QString> KeyValueStore::getString(const QString& key) const { return read<QString>(key, Type::Text); }
-std::optional<qint64> KeyValueStore::getInt(const QString& key) const { return read<qint64>(key, Type::Integer); }
-std::optional<double> KeyValueStore::getDouble(const QString& key) const { return read<double>(key, Type::Real); }
-std::optional<bool> KeyValueStore::getBool(const QString& key) const { return read<bool>(key, Type::Boolean); }
+std::optional<QString> KeyValueStore::getString(const QString& key) const
+{
+    return read<QString>(key, Type::Text);
+}
+std::optional<qint64> KeyValueStore::getInt(const QString& key) const
+{
+    return read<qint64>(key, Type::Integer);
+}
+std::optional<double> KeyValueStore::getDouble(const QString& key) const
+{
+    return read<double>(key, Type::Real);
+}
+std::optional<bool> KeyValueStore::getBool(const QString& key) const
+{
+    return read<bool>(key, Type::Boolean);
+}
 
-void KeyValueStore::setString(const QString& key, const QString& value) { write(key, Value{Type::Text, value}); }
-void KeyValueStore::setInt(const QString& key, qint64 value) { write(key, Value{Type::Integer, value}); }
-void KeyValueStore::setDouble(const QString& key, double value) { write(key, Value{Type::Real, value}); }
-void KeyValueStore::setBool(const QString& key, bool value) { write(key, Value{Type::Boolean, value}); }
-void KeyValueStore::remove(const QString& key) { write(key, std::nullopt); }
+void KeyValueStore::setString(const QString& key, const QString& value)
+{
+    write(key, Value{Type::Text, value});
+}
+void KeyValueStore::setInt(const QString& key, qint64 value)
+{
+    write(key, Value{Type::Integer, value});
+}
+void KeyValueStore::setDouble(const QString& key, double value)
+{
+    write(key, Value{Type::Real, value});
+}
+void KeyValueStore::setBool(const QString& key, bool value)
+{
+    write(key, Value{Type::Boolean, value});
+}
+void KeyValueStore::remove(const QString& key)
+{
+    write(key, std::nullopt);
+}
 
 void KeyValueStore::write(const QString& key, std::optional<Value> value)
 {
@@ -226,11 +256,13 @@ void KeyValueStore::write(const QString& key, std::optional<Value> value)
     const quint64 sequence = ++_writesPosted;
     post([this, key, value, sequence](sqlite3* db) {
         if (db) {
+            if (_unreadable.remove(key))
+                keepUnreadableAside(db, key);
             sqlite3_stmt* st = nullptr;
             const QByteArray k = key.toUtf8();
             if (value) {
-                sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &st,
-                                   nullptr);
+                sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1,
+                                   &st, nullptr);
                 sqlite3_bind_text(st, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_int(st, 2, int(value->type));
                 QByteArray text;
@@ -265,6 +297,25 @@ void KeyValueStore::write(const QString& key, std::optional<Value> value)
             },
             Qt::QueuedConnection);
     });
+}
+
+void KeyValueStore::keepUnreadableAside(sqlite3* db, const QString& key)
+{
+    const QByteArray from = key.toUtf8();
+    const QByteArray to = (key + QStringLiteral(".kept-") +
+                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+                              .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE OR IGNORE kv SET key = ?2 WHERE key = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) == 1)
+        qCWarning(lcStore).noquote() << "a value of an unknown type under" << key << "was kept aside as"
+                                     << QString::fromUtf8(to);
+    else
+        qCWarning(lcStore) << "could not keep aside the unreadable value under" << key << ":"
+                           << sqlite3_errmsg(db);
+    sqlite3_finalize(st);
 }
 
 QCoro::Task<> KeyValueStore::flush()

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -89,6 +90,9 @@ private:
     void post(std::function<void(sqlite3*)> job);
     void ioLoop();
     bool openOnIoThread(QHash<QString, Value>& loaded);
+    // Renames the row of a key whose value this build could not read to "<key>.kept-<UTC time>",
+    // so that a write or removal of the key never loses it. I/O thread only.
+    void keepUnreadableAside(sqlite3* db, const QString& key);
 
     QString _path;
     QString _damagedCopy;
@@ -102,6 +106,8 @@ private:
     std::condition_variable _wake;
     std::deque<std::function<void(sqlite3*)>> _jobs;
     bool _stopping = false;
+    // Keys whose stored value has a type this build does not know; used on the I/O thread only.
+    QSet<QString> _unreadable;
     sqlite3* _db = nullptr;
     std::thread _io;
 };

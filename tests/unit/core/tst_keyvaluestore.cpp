@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <qcorotask.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <sys/stat.h>
@@ -19,6 +20,36 @@ std::unique_ptr<KeyValueStore> openStore(const QString& path)
     const bool ok = QCoro::waitFor(store->ready());
     return ok ? std::move(store) : nullptr;
 }
+
+// The rows of the file as "key|type|value", read past the store.
+QStringList rowsOf(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QStringList rows;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv ORDER BY key", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + u'|' +
+                        QString::number(sqlite3_column_int(st, 1)) + u'|' +
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+bool execOn(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                                    nullptr) == SQLITE_OK &&
+                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
 } // namespace
 
 class TestKeyValueStore : public QObject
@@ -30,6 +61,37 @@ class TestKeyValueStore : public QObject
 
 private slots:
     void init() { QFile::remove(path()); }
+
+    // A value of a type this build does not know (written by another build) is never lost: the key
+    // reads as absent, and a write or a removal first keeps the row aside.
+    void aValueOfAnUnknownTypeIsKeptAsideBeforeAWrite_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("write") << false;
+        QTest::newRow("remove") << true;
+    }
+    void aValueOfAnUnknownTypeIsKeptAsideBeforeAWrite()
+    {
+        QFETCH(bool, remove);
+        openStore(path()).reset(); // creates the file and its table
+        QVERIFY(execOn(path(), "INSERT INTO kv (key, type, value) VALUES ('k', 7, 'from a newer build'), "
+                               "('other', 7, 'untouched')"));
+        {
+            auto store = openStore(path());
+            QVERIFY(store);
+            QVERIFY(!store->contains(u"k"_s));
+            if (remove)
+                store->remove(u"k"_s);
+            else
+                store->setString(u"k"_s, u"mine"_s);
+            QCoro::waitFor(store->flush());
+        }
+        const QStringList rows = rowsOf(path());
+        QCOMPARE(rows.filter(u"|7|from a newer build"_s).size(), 1);
+        QVERIFY(rows.filter(u"|7|from a newer build"_s).first().startsWith(u"k.kept-"_s));
+        QVERIFY(rows.contains(u"other|7|untouched"_s));
+        QCOMPARE(rows.contains(u"k|0|mine"_s), !remove);
+    }
 
     void typedValuesSurviveAReopen()
     {
@@ -67,10 +129,17 @@ private slots:
         auto store = openStore(path());
         QVERIFY(store);
         switch (KeyValueStore::Type(storedAs)) {
-        case KeyValueStore::Type::Text: store->setString(u"fontSize"_s, u"big"_s); break;
-        case KeyValueStore::Type::Integer: store->setInt(u"fontSize"_s, 1); break;
-        case KeyValueStore::Type::Boolean: store->setBool(u"fontSize"_s, true); break;
-        case KeyValueStore::Type::Real: break;
+        case KeyValueStore::Type::Text:
+            store->setString(u"fontSize"_s, u"big"_s);
+            break;
+        case KeyValueStore::Type::Integer:
+            store->setInt(u"fontSize"_s, 1);
+            break;
+        case KeyValueStore::Type::Boolean:
+            store->setBool(u"fontSize"_s, true);
+            break;
+        case KeyValueStore::Type::Real:
+            break;
         }
         QVERIFY_THROWS_EXCEPTION(KeyValueStore::TypeError, store->getDouble(u"fontSize"_s));
     }
@@ -110,7 +179,9 @@ private slots:
         auto store = openStore(path());
         store->setString(u"sonvira.auth.cookie"_s, u"sid=secret"_s);
         QCoro::waitFor(store->flush());
-        struct stat st{};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(path()).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
     }
