@@ -7,6 +7,7 @@
 #include "DevServiceProcess.h"
 #include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
+#include "ProcStatus.h"
 #include "SharedState.h"
 #include "core/KeyValueStore.h"
 #include "library/DownloadsProvider.h"
@@ -26,18 +27,6 @@
 #include <cstdio>
 
 namespace {
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 bool writeStream(const QString& path, qint64 bytes)
 {
@@ -100,10 +89,11 @@ int main(int argc, char** argv)
     DownloadsProvider downloads(&store, &shared.session, &shared.addresses);
     QCoro::waitFor(downloads.init());
 
-    const qint64 rssBefore = residentKiB();
+    const qint64 rssBefore = statusKiB("VmRSS");
     qint64 rssPeak = rssBefore;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&rssPeak] { rssPeak = std::max(rssPeak, residentKiB()); });
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&rssPeak] { rssPeak = std::max(rssPeak, statusKiB("VmRSS")); });
     sampler.start(50);
     const Track track(QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("Bench"), std::nullopt,
                       QStringLiteral("/update/stream.bin"), std::nullopt, 0);

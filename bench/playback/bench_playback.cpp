@@ -3,6 +3,7 @@
 // of item boundaries in a gapless list; and the time from playList to the first position report
 // of a loopback stream. It prints; it never fails on a figure.
 
+#include "ProcStatus.h"
 #include "SharedState.h"
 #include "WavFile.h"
 #include "WavHttpServer.h"
@@ -36,19 +37,6 @@ double cpuSeconds(int who)
     getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// A line of /proc/self/status in KiB, e.g. "VmRSS".
-qint64 statusKiB(const char* field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 Track benchTrack(const QString& url)

@@ -4,6 +4,7 @@
 //
 // Usage: xvfb-run -a -s "-screen 0 1280x800x24" build/bench/ui/bench_favorites [likes] [runs]
 
+#include "ProcStatus.h"
 #include "core/Likes.h"
 #include "ui/LikedTracksModel.h"
 
@@ -23,15 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-long long residentKiB()
-{
-    QFile status(u"/proc/self/status"_s);
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 QList<Track> likes(int count)
 {
@@ -94,7 +86,7 @@ int measure(bool asModel, int count)
     while (!shown && clock.elapsed() < 20'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const qint64 ms = clock.elapsed();
-    std::printf("%lld %lld\n", static_cast<long long>(ms), residentKiB());
+    std::printf("%lld %lld\n", static_cast<long long>(ms), static_cast<long long>(statusKiB("VmRSS")));
     return shown ? 0 : 1;
 }
 

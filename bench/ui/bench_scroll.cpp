@@ -4,13 +4,14 @@
 //
 // Usage: xvfb-run -a -s "-screen 0 1280x800x24" build/bench/ui/bench_scroll [rows] [scroll ms]
 
-#include "service/ApiService.h"
 #include "DevServiceProcess.h"
 #include "FakeCredentialStore.h"
-#include "playback/PlayerProvider.h"
-#include "app/QmlPlugins.h"
+#include "ProcStatus.h"
 #include "ServiceClient.h"
+#include "app/QmlPlugins.h"
 #include "app/SonviraApp.h"
+#include "playback/PlayerProvider.h"
+#include "service/ApiService.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,15 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-long long statusKiB(const char* field)
-{
-    QFile status(u"/proc/self/status"_s);
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 // Runs the event loop until `done` holds or the time runs out.
 template <typename Done> void runUntil(Done done, int timeoutMs)
@@ -102,7 +94,8 @@ int main(int argc, char* argv[])
     qputenv("SONVIRA_BASE_URL", service.baseUrl().toUtf8());
     if (qEnvironmentVariableIsEmpty("SONVIRA_AUDIO_OUTPUT"))
         qputenv("SONVIRA_AUDIO_OUTPUT", "null"); // no sound card under Xvfb
-    SonviraApp root({home.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
+    SonviraApp root(
+        {home.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
 
     // Signed in, so the guest limit does not stop the track.
     if (!ServiceClient(service.baseUrl()).signUpWithoutEmail(u"bench"_s)) {
@@ -151,10 +144,11 @@ int main(int argc, char* argv[])
                                : u"OpenGL/other"_s),
                 rows, scrollMs / 1000.0);
     std::printf("baseline rows (one text): %.1f frames/s\n", baseline.perSecond());
-    std::printf("track rows:               %.1f frames/s (ratio %.2f of the baseline)\n", rowsFrames.perSecond(),
+    std::printf("track rows:               %.1f frames/s (ratio %.2f of the baseline)\n",
+                rowsFrames.perSecond(),
                 baseline.perSecond() > 0 ? rowsFrames.perSecond() / baseline.perSecond() : 0.0);
-    std::printf("still list, track playing: %d frames in %.1f s (position %lld ms)\n", idle.count, idle.seconds,
-                root.player()->positionNotifier()->position());
+    std::printf("still list, track playing: %d frames in %.1f s (position %lld ms)\n", idle.count,
+                idle.seconds, root.player()->positionNotifier()->position());
     std::printf("resident memory: %lld KiB now, %lld KiB peak\n", statusKiB("VmRSS"), statusKiB("VmHWM"));
     return 0;
 }

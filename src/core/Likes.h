@@ -15,7 +15,6 @@ class Likes : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(int count READ count NOTIFY changed)
 
 public:
     // No default constructor: QML gets the root's likes from create(), never a fresh empty set.

@@ -33,8 +33,6 @@ public:
     Q_INVOKABLE QString baseUrl() const;
     // A service path ("/api/…") on the base.
     QString onService(const QString& path) const;
-    // The base's proxy address for an outside address.
-    QString proxied(const QString& address) const;
     // The cover to show; empty when the track has none.
     Q_INVOKABLE QString coverUrl(const Track& track) const;
     // The cover a download keeps: a service path on the base, else the service's cover endpoint at
@@ -48,5 +46,8 @@ public:
     Q_INVOKABLE static QUrl fileUrl(const QString& path);
 
 private:
+    // The base's proxy address for an outside address.
+    QString proxied(const QString& address) const;
+
     QPointer<SessionState> _session;
 };

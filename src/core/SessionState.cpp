@@ -18,6 +18,12 @@ void SessionState::setLoggedIn(bool loggedIn, std::optional<QString> username)
 {
     if (!_restored)
         _signInChangedBeforeRestore = true;
+    _setSignIn(loggedIn, std::move(username));
+    emit signInRecorded();
+}
+
+void SessionState::_setSignIn(bool loggedIn, std::optional<QString> username)
+{
     const bool loggedInMoved = _isLoggedIn != loggedIn;
     const bool usernameMoved = _username != username;
     _isLoggedIn = loggedIn;
@@ -26,7 +32,6 @@ void SessionState::setLoggedIn(bool loggedIn, std::optional<QString> username)
         emit isLoggedInChanged();
     if (usernameMoved)
         emit usernameChanged();
-    emit signInRecorded();
 }
 
 void SessionState::clearUserState()
@@ -40,16 +45,8 @@ void SessionState::restore(Saved saved)
         _serverBase = std::move(*saved.serverBase);
         emit serverBaseChanged();
     }
-    if (_signInChangedBeforeRestore)
-        return;
-    if (saved.isLoggedIn && _isLoggedIn != *saved.isLoggedIn) {
-        _isLoggedIn = *saved.isLoggedIn;
-        emit isLoggedInChanged();
-    }
-    if (saved.username && _username != *saved.username) {
-        _username = std::move(*saved.username);
-        emit usernameChanged();
-    }
+    if (!_signInChangedBeforeRestore)
+        _setSignIn(saved.isLoggedIn.value_or(_isLoggedIn), saved.username.value_or(_username));
 }
 
 void SessionState::markRestored()

@@ -54,6 +54,9 @@ signals:
     void stateRestored();
 
 private:
+    // Announces only the values that moved.
+    void _setSignIn(bool loggedIn, std::optional<QString> username);
+
     std::function<QString()> _defaultBaseUrl;
     bool _isLoggedIn = false;
     std::optional<QString> _username;

@@ -13,7 +13,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
