@@ -154,7 +154,12 @@ QCoro::Task<> SonviraApp::_finishSplash()
     _splashDone = true;
     _splashFinishing = false;
     emit splashDoneChanged();
-    co_return;
+
+    // Said once, where the listener sees it; the store has logged it already.
+    QCoro::Task<bool> opening = _store->ready();
+    co_await opening;
+    if (self && _store->isInMemory())
+        emit notice(storeOfNewerBuildNotice);
 }
 
 QCoro::Task<> SonviraApp::_playTrackLink(QString trackId)

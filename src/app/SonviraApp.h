@@ -48,6 +48,10 @@ public:
         std::unique_ptr<CredentialStore> credentials; // none: the system's credential store
     };
 
+    // Shown once when the store was written by a newer build and this run keeps nothing.
+    static inline const QString storeOfNewerBuildNotice =
+        QStringLiteral("Данные записаны более новой версией — изменения этого запуска не сохранятся");
+
     explicit SonviraApp(Options options, QObject* parent = nullptr);
     ~SonviraApp() override;
 

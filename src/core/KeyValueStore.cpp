@@ -40,23 +40,34 @@ bool prepareOwnerOnlyFile(const QString& path)
     return ok;
 }
 
-bool migrate(sqlite3* db)
+enum class Schema { Current, Newer, Failed };
+
+// The file's schema version; -1 when it cannot be read.
+int schemaVersion(sqlite3* db)
 {
     sqlite3_stmt* st = nullptr;
-    int version = 0;
     if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) != SQLITE_OK)
-        return false;
-    if (sqlite3_step(st) == SQLITE_ROW)
-        version = sqlite3_column_int(st, 0);
+        return -1;
+    const int version = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
     sqlite3_finalize(st);
+    return version;
+}
+
+// Brings an older schema up to this build's; a file of a newer build is only looked at.
+Schema migrate(sqlite3* db)
+{
+    const int version = schemaVersion(db);
+    if (version < 0)
+        return Schema::Failed;
     if (version == kSchemaVersion)
-        return true;
+        return Schema::Current;
     if (version > kSchemaVersion)
-        return false; // written by a newer build: leave it alone
-    return exec(db, "BEGIN IMMEDIATE") &&
-           exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
-                    "value NOT NULL) WITHOUT ROWID") &&
-           exec(db, "PRAGMA user_version = 1") && exec(db, "COMMIT");
+        return Schema::Newer;
+    const bool ok = exec(db, "BEGIN IMMEDIATE") &&
+                    exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER "
+                             "NOT NULL, value NOT NULL) WITHOUT ROWID") &&
+                    exec(db, "PRAGMA user_version = 1") && exec(db, "COMMIT");
+    return ok ? Schema::Current : Schema::Failed;
 }
 
 } // namespace
@@ -105,17 +116,17 @@ QString KeyValueStore::defaultPath()
 bool KeyValueStore::openOnIoThread(QHash<QString, Value>& loaded)
 {
     QDir().mkpath(QFileInfo(_path).absolutePath());
-    auto openFile = [this]() -> bool {
+    auto openFile = [this]() -> Schema {
         if (!prepareOwnerOnlyFile(_path))
-            return false;
+            return Schema::Failed;
         if (sqlite3_open_v2(QFile::encodeName(_path).constData(), &_db, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK) {
             sqlite3_close(_db);
             _db = nullptr;
-            return false;
+            return Schema::Failed;
         }
         sqlite3_busy_timeout(_db, 2000);
-        return exec(_db, "PRAGMA synchronous = FULL") && migrate(_db);
+        return exec(_db, "PRAGMA synchronous = FULL") ? migrate(_db) : Schema::Failed;
     };
     auto readAll = [this, &loaded]() -> bool {
         sqlite3_stmt* st = nullptr;
@@ -160,7 +171,26 @@ bool KeyValueStore::openOnIoThread(QHash<QString, Value>& loaded)
         return ok;
     };
 
-    if (openFile() && isIntact() && readAll())
+    const Schema schema = openFile();
+    if (schema == Schema::Newer) {
+        // A downgrade must lose nothing: the newer build's file stays as it is, and this run works on
+        // an empty store in memory that goes with it.
+        qCWarning(lcStore).nospace()
+            << "store file was written by a newer build (schema " << schemaVersion(_db)
+            << ", this build knows " << kSchemaVersion
+            << "); it is left untouched and this run keeps its changes in memory only";
+        sqlite3_close(_db);
+        _db = nullptr;
+        _inMemory = true;
+        if (sqlite3_open_v2(":memory:", &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                SQLITE_OK &&
+            migrate(_db) == Schema::Current)
+            return true;
+        sqlite3_close(_db);
+        _db = nullptr;
+        return false;
+    }
+    if (schema == Schema::Current && isIntact() && readAll())
         return true;
 
     // A damaged file must not stop the program: keep it aside and start with an empty store.
@@ -182,7 +212,7 @@ bool KeyValueStore::openOnIoThread(QHash<QString, Value>& loaded)
             QFile::remove(_path + QLatin1String(suffix));
         qCWarning(lcStore) << "store file was damaged; kept aside as" << _damagedCopy;
     }
-    if (openFile())
+    if (openFile() == Schema::Current)
         return true;
     if (_db) {
         sqlite3_close(_db);

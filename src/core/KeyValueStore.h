@@ -69,6 +69,9 @@ public:
     const QString& path() const { return _path; }
     // Where a damaged file was put aside at open; empty when none was.
     const QString& damagedCopyPath() const { return _damagedCopy; }
+    // The file was written by a newer build: it is left untouched, and this run's values live in
+    // memory only.
+    bool isInMemory() const { return _inMemory; }
 
     // The app's store file under the app data dir.
     static QString defaultPath();
@@ -96,6 +99,7 @@ private:
 
     QString _path;
     QString _damagedCopy;
+    bool _inMemory = false; // set on the I/O thread before opened() is posted
     State _state = State::Opening;
     QHash<QString, Value> _values;
     quint64 _writesPosted = 0;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 class TestSonviraApp : public QObject
@@ -58,6 +60,58 @@ private slots:
         QVERIFY(done.wait(5000));
         QVERIFY(app.splashDone());
         QVERIFY(!app.loggedIn());
+    }
+
+    // A store written by a newer build stays as it is on disk, and the listener is told once, when
+    // the splash hands over, that this run keeps nothing.
+    void aStoreOfANewerBuildIsLeftAloneAndToldOnce_data()
+    {
+        QTest::addColumn<int>("schema");
+        QTest::newRow("this build's store") << 1;
+        QTest::newRow("a newer build's store") << 99;
+    }
+    void aStoreOfANewerBuildIsLeftAloneAndToldOnce()
+    {
+        QFETCH(int, schema);
+        QTemporaryDir dir;
+        const QString storePath = dir.filePath(u"store.sqlite"_s);
+        {
+            KeyValueStore writer(storePath);
+            QVERIFY(QCoro::waitFor(writer.ready()));
+            writer.setString(u"sonvira.auth.cookie"_s, u"sid=abc"_s);
+        }
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(storePath).constData(), &db), SQLITE_OK);
+            const QByteArray pragma = "PRAGMA user_version = " + QByteArray::number(schema);
+            QCOMPARE(sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QFile file(storePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        {
+            SonviraApp app({storePath, std::nullopt, std::make_unique<FakeCredentialStore>()});
+            QSignalSpy notices(&app, &SonviraApp::notice);
+            QVERIFY(QCoro::waitFor(app.store()->ready()));
+            app.onSplashDone();
+            QTRY_VERIFY(app.splashDone());
+            const QStringList expected =
+                schema > 1 ? QStringList{SonviraApp::storeOfNewerBuildNotice} : QStringList{};
+            QStringList shown;
+            for (const QList<QVariant>& args : notices)
+                shown << args.at(0).toString();
+            QCOMPARE(shown, expected);
+            // This run still works: it signs in and out and saves, in memory.
+            app.store()->setString(u"sonvira.auth.cookie"_s, u"sid=new"_s);
+            QCoro::waitFor(app.store()->flush());
+        }
+        if (schema > 1) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
     }
 
     void linksAreHandledOnlyFromTheEndOfTheSplash()

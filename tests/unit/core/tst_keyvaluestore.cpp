@@ -213,6 +213,43 @@ private slots:
         QCOMPARE(openStore(path())->getBool(u"works"_s), std::optional<bool>(true));
     }
 
+    // A downgrade loses nothing: the newer build's file is not written, renamed or migrated, and
+    // this run works on a store in memory.
+    void aFileOfANewerBuildIsLeftUntouchedAndTheRunKeepsItsValuesInMemory()
+    {
+        QTemporaryDir dir; // nothing else in it, so a rename or a journal left behind would show
+        const QString path = dir.filePath(u"store.sqlite"_s);
+        {
+            auto store = openStore(path);
+            store->setString(u"sonvira.player.v4"_s, u"{\"queue\":[]}"_s);
+        }
+        QVERIFY(execOn(path, "PRAGMA user_version = 99"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        {
+            auto store = openStore(path);
+            QVERIFY(store);
+            QVERIFY(store->isInMemory());
+            QVERIFY(store->damagedCopyPath().isEmpty());
+            QVERIFY(!store->contains(u"sonvira.player.v4"_s));
+            store->setString(u"sonvira.player.v4"_s, u"{}"_s);
+            store->setInt(u"n"_s, 3);
+            store->remove(u"n"_s);
+            store->setBool(u"b"_s, true);
+            QCoro::waitFor(store->flush());
+            QCOMPARE(store->getBool(u"b"_s), std::optional<bool>(true));
+            QVERIFY(!store->contains(u"n"_s));
+        }
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"store.sqlite"_s});
+        QCOMPARE(rowsOf(path), QStringList{u"sonvira.player.v4|0|{\"queue\":[]}"_s});
+    }
+
     void anUnopenableLocationFailsReady()
     {
         auto store = std::make_unique<KeyValueStore>(u"/proc/sonvira-no-such/store.sqlite"_s);
