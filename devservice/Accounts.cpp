@@ -54,6 +54,13 @@ void checkUsername(const std::string& username)
         throw ApiError(400, "Юзернейм: латиница, цифры и _, от 3 до 32 символов");
 }
 
+// The throttle's key of an account: the user when the name or address names one, else what was typed
+// (so that guessing at unknown names is counted too).
+std::string accountKey(std::optional<std::int64_t> userId, const std::string& typed)
+{
+    return userId ? "#" + std::to_string(*userId) : typed;
+}
+
 std::string checkedDisplayName(const Json& body)
 {
     std::string name = trimmed(text(body, "display_name"));
@@ -63,8 +70,10 @@ std::string checkedDisplayName(const Json& body)
 }
 } // namespace
 
-Accounts::Accounts(Database& db, DevMailbox& mailbox, std::chrono::seconds codeLifetime)
-    : _db(db), _mailbox(mailbox), _codeLifetime(codeLifetime), _decoyHash(hashPassword(secureRandomHex(16)))
+Accounts::Accounts(Database& db, DevMailbox& mailbox, AttemptThrottle& throttle,
+                   std::chrono::seconds codeLifetime)
+    : _db(db), _mailbox(mailbox), _throttle(throttle), _codeLifetime(codeLifetime),
+      _decoyHash(hashPassword(secureRandomHex(16)))
 {
 }
 
@@ -148,14 +157,16 @@ Json Accounts::registerUser(const Json& body)
     return Json{{"ok", true}, {"code_sent", !confirmed}};
 }
 
-SignedIn Accounts::verify(const Json& body)
+SignedIn Accounts::verify(const Json& body, const std::string& address)
 {
     const std::string email = normalisedEmail(body);
     const std::string code = trimmed(text(body, "code"));
     auto lock = _db.lock();
     Statement user = _db.prepare("SELECT id, verified FROM users WHERE email = ? AND email <> ''");
     user.bind(email);
-    if (!user.step())
+    const bool found = user.step();
+    _throttle.admit(accountKey(found ? std::optional(user.integer(0)) : std::nullopt, email), address);
+    if (!found)
         throw ApiError(404, "Аккаунт с такой почтой не найден");
     const std::int64_t userId = user.integer(0);
     if (user.integer(1) != 0)
@@ -202,7 +213,7 @@ Json Accounts::resend(const Json& body)
     return Json{{"ok", true}};
 }
 
-SignedIn Accounts::login(const Json& body)
+SignedIn Accounts::login(const Json& body, const std::string& address)
 {
     const std::string name = trimmed(text(body, "username"));
     const std::string password = text(body, "password");
@@ -225,6 +236,7 @@ SignedIn Accounts::login(const Json& body)
             verified = user.integer(2) != 0;
         }
     }
+    _throttle.admit(accountKey(userId, asciiLower(name)), address);
     const bool matches = passwordMatches(hash, password); // slow: outside the lock
     if (!userId || !matches)
         throw ApiError(401, kWrongCredentials);

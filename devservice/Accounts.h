@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AttemptThrottle.h"
 #include "Database.h"
 #include "DevMailbox.h"
 #include "JsonInput.h"
@@ -27,12 +28,13 @@ struct SignedIn
 class Accounts
 {
 public:
-    Accounts(Database& db, DevMailbox& mailbox, std::chrono::seconds codeLifetime);
+    Accounts(Database& db, DevMailbox& mailbox, AttemptThrottle& throttle, std::chrono::seconds codeLifetime);
 
     Json registerUser(const Json& body);
-    SignedIn verify(const Json& body);
+    // Sign-in and code attempts are throttled per account and per client address.
+    SignedIn verify(const Json& body, const std::string& address);
     Json resend(const Json& body);
-    SignedIn login(const Json& body);
+    SignedIn login(const Json& body, const std::string& address);
     // The signed-in user of a session token, if the session exists and has not expired.
     std::optional<std::int64_t> userOf(std::string_view sessionToken);
     void logout(std::string_view sessionToken);
@@ -48,6 +50,7 @@ private:
 
     Database& _db;
     DevMailbox& _mailbox;
+    AttemptThrottle& _throttle;
     std::chrono::seconds _codeLifetime;
     std::string _decoyHash; // checked against when the user is unknown, so both cases take as long
 };

@@ -44,8 +44,9 @@ const char* const kPageStyle =
 
 MusicService::MusicService(const Options& options, int port)
     : _options(options), _db(dataFile(options.dataDir)), _catalogue(port), _mailbox(options.devMail),
-      _accounts(_db, _mailbox, options.codeLifetime), _favorites(_db, _catalogue), _shared(_db, _catalogue),
-      _wave(_db, _catalogue, _favorites), _friends(_db), _profiles(_db),
+      _attempts(AttemptThrottle::kDefaultPerAccount, options.attemptsPerAddress),
+      _accounts(_db, _mailbox, _attempts, options.codeLifetime), _favorites(_db, _catalogue),
+      _shared(_db, _catalogue), _wave(_db, _catalogue, _favorites), _friends(_db), _profiles(_db),
       _imports(_db, _catalogue, _favorites, options.importStep), _updates(options.update)
 {
 }
@@ -180,13 +181,13 @@ void MusicService::_installAccounts(httplib::Server& server)
                     sendJson(res, _accounts.registerUser(parseJsonObject(req.body)));
                 }));
     server.Post("/api/auth/verify", guarded([this, signIn](const Request& req, Response& res) {
-                    signIn(res, _accounts.verify(parseJsonObject(req.body)));
+                    signIn(res, _accounts.verify(parseJsonObject(req.body), req.remote_addr));
                 }));
     server.Post("/api/auth/resend", guarded([this](const Request& req, Response& res) {
                     sendJson(res, _accounts.resend(parseJsonObject(req.body)));
                 }));
     server.Post("/api/auth/login", guarded([this, signIn](const Request& req, Response& res) {
-                    signIn(res, _accounts.login(parseJsonObject(req.body)));
+                    signIn(res, _accounts.login(parseJsonObject(req.body), req.remote_addr));
                 }));
     server.Get("/api/auth/me", guarded([this](const Request& req, Response& res) {
                    sendJson(res, _accounts.me(_userOf(req)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Accounts.h"
+#include "AttemptThrottle.h"
 #include "Catalogue.h"
 #include "CoverArt.h"
 #include "Database.h"
@@ -46,6 +47,7 @@ private:
     Catalogue _catalogue;
     CoverArt _covers;
     DevMailbox _mailbox;
+    AttemptThrottle _attempts;
     Accounts _accounts;
     Favorites _favorites;
     SharedTracks _shared;

@@ -17,6 +17,9 @@ The local music service: the app's whole wire protocol on 127.0.0.1.
   --dev-clock           answer POST /dev/clock {"advance_ms": N} by moving the clock forward
   --code-ttl SECONDS    how long an e-mailed code stays valid (default 600)
   --import-step-ms MS   length of one stage of an import job (default 2000)
+  --attempts-per-address N
+                        sign-in and code attempts a minute from one address (default 60; 0: no
+                        limit); each account has 10 a minute
   --update-version NAME version name the update check offers
   --update-code N       version code the update check offers (default 0)
   --update-notes TEXT   release notes of the update
@@ -85,6 +88,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode)
             if (!v || !toInteger(v, number) || number < 1)
                 return fail("--import-step-ms needs a number of milliseconds");
             options.importStep = std::chrono::milliseconds(number);
+        } else if (arg == "--attempts-per-address") {
+            const char* v = value();
+            if (!v || !toInteger(v, number) || number < 0 || number > 1000000)
+                return fail("--attempts-per-address needs a number of attempts");
+            options.attemptsPerAddress = static_cast<int>(number);
         } else if (arg == "--update-version") {
             const char* v = value();
             if (!v)

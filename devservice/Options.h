@@ -16,6 +16,9 @@ struct Options
     bool devClock = false;
     std::chrono::seconds codeLifetime{600};
     std::chrono::milliseconds importStep{2000};
+    // Sign-in and code attempts a minute from one client address; 0: no limit. Every client of this
+    // service is on loopback, so this is a limit on the whole service and sits above the per-account one.
+    int attemptsPerAddress = 60;
     UpdateSettings update;
 };
 

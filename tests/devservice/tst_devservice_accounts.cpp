@@ -13,6 +13,7 @@ class TestDevServiceAccounts : public QObject
     Q_OBJECT
 
     DevServiceProcess _service;
+    const QString throttled = u"Слишком много попыток, попробуйте через минуту"_s;
     ServiceClient client() const { return ServiceClient(_service.baseUrl()); }
 
 private slots:
@@ -257,6 +258,98 @@ private slots:
                      .post(u"/api/auth/login"_s, {{"username", "gus_new"}, {"password", "secret"}})
                      .json.contains("error"));
         QCOMPARE(client().post(u"/api/auth/username"_s, {{"username", "someone"}}).status, 401);
+    }
+
+    // Sign-in attempts are limited to ten a minute per account, whichever way it is named (its name
+    // in any case, its address) and whether the password is right or not; other accounts are not
+    // held up, and once the minute has passed the account is let in again.
+    void signInAttemptsAreThrottledPerAccount()
+    {
+        using namespace std::chrono_literals;
+        DevServiceProcess service;
+        QVERIFY2(service.start({u"--dev-clock"_s}), qPrintable(service.error()));
+        ServiceClient kim(service.baseUrl());
+        QVERIFY(kim.signUp(u"kim"_s, u"right"_s)); // its code counts as the first attempt
+        for (int i = 0; i < 9; ++i) {
+            const QString name = i % 2 ? u"KIM"_s : u"kim@example.com"_s;
+            QCOMPARE(kim.post(u"/api/auth/login"_s, {{"username", name}, {"password", "wrong"}}).error(),
+                     u"Неверное имя пользователя или пароль"_s);
+        }
+        const ServiceAnswer refused =
+            kim.post(u"/api/auth/login"_s, {{"username", "kim"}, {"password", "right"}});
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.error(), throttled);
+
+        QVERIFY(ServiceClient(service.baseUrl()).signUp(u"lee"_s));
+        for (int i = 0; i < 10; ++i)
+            kim.post(u"/api/auth/login"_s, {{"username", "nobody"}, {"password", "guess"}});
+        QCOMPARE(kim.post(u"/api/auth/login"_s, {{"username", "NOBODY"}, {"password", "guess"}}).error(),
+                 throttled);
+
+        QVERIFY(kim.advanceClock(60s));
+        QVERIFY(kim.post(u"/api/auth/login"_s, {{"username", "kim"}, {"password", "right"}})
+                    .json.value("user")
+                    .isObject());
+    }
+
+    // Code attempts are limited the same way, across the codes sent: a fresh code does not bring
+    // fresh attempts within the minute.
+    void codeAttemptsAreThrottledPerAccount()
+    {
+        using namespace std::chrono_literals;
+        DevServiceProcess service;
+        QVERIFY2(service.start({u"--dev-clock"_s}), qPrintable(service.error()));
+        ServiceClient mia(service.baseUrl());
+        mia.post(u"/api/auth/register"_s,
+                 {{"username", "mia"}, {"password", "pass"}, {"email", "mia@example.com"}});
+        for (int i = 0; i < 10; ++i) {
+            if (i == 5)
+                mia.post(u"/api/auth/resend"_s, {{"email", "mia@example.com"}});
+            const QString code = mia.lastCode(u"mia@example.com"_s);
+            const QString wrong = code == u"111111"_s ? u"222222"_s : u"111111"_s;
+            QCOMPARE(mia.post(u"/api/auth/verify"_s, {{"email", "mia@example.com"}, {"code", wrong}}).error(),
+                     u"Неверный код"_s);
+        }
+        mia.post(u"/api/auth/resend"_s, {{"email", "mia@example.com"}});
+        const QString code = mia.lastCode(u"mia@example.com"_s);
+        const ServiceAnswer refused =
+            mia.post(u"/api/auth/verify"_s, {{"email", "mia@example.com"}, {"code", code}});
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.error(), throttled);
+
+        QVERIFY(mia.advanceClock(60s));
+        QVERIFY(mia.post(u"/api/auth/verify"_s, {{"email", "mia@example.com"}, {"code", code}})
+                    .json.value("user")
+                    .isObject());
+    }
+
+    // Attempts from one address are limited too, across accounts. Every client of this service is on
+    // loopback, so that limit is the whole service's: it is an option, above the per-account limit by
+    // default, and set low here.
+    void attemptsAreThrottledPerAddress()
+    {
+        using namespace std::chrono_literals;
+        DevServiceProcess service;
+        QVERIFY2(service.start({u"--dev-clock"_s, u"--attempts-per-address"_s, u"3"_s}),
+                 qPrintable(service.error()));
+        ServiceClient one(service.baseUrl());
+        for (const QString& name : {u"ona"_s, u"two"_s, u"tri"_s})
+            QVERIFY(ServiceClient(service.baseUrl()).signUpWithoutEmail(name));
+        QVERIFY(ServiceClient(service.baseUrl())
+                    .post(u"/api/auth/register"_s, {{"username", "far"}, {"password", "secret"}})
+                    .json.value("ok")
+                    .toBool());
+        const ServiceAnswer refused =
+            one.post(u"/api/auth/login"_s, {{"username", "far"}, {"password", "secret"}});
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.error(), throttled);
+        QCOMPARE(one.post(u"/api/auth/verify"_s, {{"email", "x@example.com"}, {"code", "123456"}}).error(),
+                 throttled);
+
+        QVERIFY(one.advanceClock(60s));
+        QVERIFY(one.post(u"/api/auth/login"_s, {{"username", "far"}, {"password", "secret"}})
+                    .json.value("user")
+                    .isObject());
     }
 };
 
