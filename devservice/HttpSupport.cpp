@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 namespace devservice {
 
 namespace {
 constexpr std::uint64_t kChunk = 64 * 1024;
 constexpr const char* kJsonType = "application/json; charset=utf-8";
+// The largest body over the limit that is read off rather than refused unread.
+constexpr std::uint64_t kMaxDrainedBody = 64 * 1024 * 1024;
 
 // The one byte range of a "bytes=a-b", "bytes=a-" or "bytes=-n" header, clipped to the size;
 // nullopt when it cannot be satisfied. Several ranges are answered with the first one only.
@@ -26,6 +29,21 @@ std::optional<std::uint64_t> number(std::string_view text)
     if (error != std::errc() || end != text.data() + text.size() || text.empty())
         return std::nullopt;
     return value;
+}
+
+// Answers {"error": message} and then has httplib close the connection: a content provider that
+// reports failure after writing the whole body is its one way to be told to.
+void sendErrorAndClose(httplib::Response& res, int status, const std::string& message)
+{
+    auto body = std::make_shared<const std::string>(
+        Json{{"error", message}}.dump(-1, ' ', false, Json::error_handler_t::replace));
+    res.status = status;
+    res.set_header("Connection", "close");
+    res.set_content_provider(body->size(), kJsonType,
+                             [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 sink.write(body->data() + offset, length);
+                                 return false;
+                             });
 }
 
 std::optional<ByteRange> parseRange(std::string_view header, std::uint64_t size)
@@ -66,6 +84,33 @@ void sendJson(httplib::Response& res, const Json& body, int status)
 void sendError(httplib::Response& res, int status, const std::string& message)
 {
     sendJson(res, Json{{"error", message}}, status);
+}
+
+bool refuseUnreadableBody(const httplib::Request& req, httplib::Response& res)
+{
+    if (req.has_header("Transfer-Encoding")) {
+        sendErrorAndClose(res, 411, "Нужна длина тела запроса");
+        return true;
+    }
+    if (!req.has_header("Content-Length"))
+        return false;
+    const std::string declared = trimmed(req.get_header_value("Content-Length"));
+    const std::string_view digits = std::string_view(declared).substr(declared.starts_with('-') ? 1 : 0);
+    const bool isNumber = !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                                         [](char c) { return c >= '0' && c <= '9'; });
+    if (!isNumber) {
+        sendErrorAndClose(res, 400, "Неверный запрос");
+        return true;
+    }
+    // A length over the limit that a client may really be sending is left to httplib, which reads the
+    // body off as it comes and then answers 413: closing at once, with the body still arriving, would
+    // reset the connection under the client before it could read the answer.
+    const std::optional<std::uint64_t> length = number(declared);
+    if (!length || *length > kMaxDrainedBody) {
+        sendErrorAndClose(res, 413, "Слишком большой запрос");
+        return true;
+    }
+    return false;
 }
 
 void sendBytes(const httplib::Request& req, httplib::Response& res, std::uint64_t size,

@@ -16,6 +16,12 @@ void sendJson(httplib::Response& res, const Json& body, int status = 200);
 // Writes {"error": message} with the status.
 void sendError(httplib::Response& res, int status, const std::string& message);
 
+// A request whose body this service will not read: a Content-Length that is negative, beyond any
+// upload (over 64 MiB) or not a number, or a body sent in chunks (the app always sends a length).
+// Answers at once (413, 400, 411) and closes the connection, whose unread body would otherwise be
+// taken for the next request; true when it answered.
+bool refuseUnreadableBody(const httplib::Request& req, httplib::Response& res);
+
 // Bytes [offset, offset + length) of a body that is produced on demand.
 using ByteSource = std::function<std::string(std::uint64_t offset, std::uint64_t length)>;
 // Serves a body of `size` bytes that honours Range (206 with Content-Range, 416 when unsatisfiable);

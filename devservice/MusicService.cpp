@@ -4,9 +4,9 @@
 #include "AudioSynth.h"
 #include "HttpSupport.h"
 #include "Lyrics.h"
+#include "RequestLog.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +28,6 @@ template <typename Handler> httplib::Server::Handler guarded(Handler handler)
         }
     };
 }
-
-thread_local std::chrono::steady_clock::time_point requestStart;
 
 std::string dataFile(const std::string& dir)
 {
@@ -67,13 +65,14 @@ std::int64_t MusicService::_requireUser(const Request& req)
 void MusicService::install(httplib::Server& server)
 {
     server.set_payload_max_length(kMaxBody);
-    server.set_pre_routing_handler([](const Request& req, Response&) {
-        requestStart = std::chrono::steady_clock::now();
+    server.set_pre_routing_handler([](const Request& req, Response& res) {
+        RequestLog::markStart();
         // Ranges are answered by sendBytes alone, from the Range header; the ranges that httplib
         // parsed are dropped so that it never cuts an answer (a JSON error, a page) on its own. The
         // request is httplib's own mutable object, handed to handlers as const.
         const_cast<Request&>(req).ranges.clear();
-        return httplib::Server::HandlerResponse::Unhandled;
+        return refuseUnreadableBody(req, res) ? httplib::Server::HandlerResponse::Handled
+                                              : httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_error_handler([](const Request&, Response& res) {
         if (!res.body.empty() || res.content_length_ > 0)
@@ -107,18 +106,7 @@ void MusicService::install(httplib::Server& server)
         std::fprintf(stderr, "error in %s %s: %s\n", req.method.c_str(), req.path.c_str(), what.c_str());
         sendError(res, 500, "Внутренняя ошибка сервера");
     });
-    server.set_logger([](const Request& req, const Response& res) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - requestStart)
-                            .count();
-        // The path only: queries can carry e-mail addresses, codes and tokens. Control characters of
-        // the decoded path are masked so that a request cannot forge log lines.
-        std::string path = req.path;
-        std::replace_if(
-            path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
-        std::fprintf(stderr, "%s %s %d %lld ms\n", req.method.c_str(), path.c_str(), res.status,
-                     static_cast<long long>(ms));
-    });
+    RequestLog::install(server);
     _installCatalogue(server);
     _installAccounts(server);
     _installSocial(server);
