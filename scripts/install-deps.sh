@@ -12,6 +12,10 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest
   qml6-module-qtqml-models qml6-module-qtquick-dialogs
+  # image formats beyond PNG and JPEG (WebP) for pictures picked for the profile
+  qt6-image-formats-plugins
+  # the file dialog's own implementation where the desktop offers none
+  qml6-module-qt-labs-folderlistmodel
   # libraries
   qcoro-qt6-dev libmpv-dev libsqlite3-dev libcpp-httplib-dev libsodium-dev libssl-dev
   nlohmann-json3-dev zlib1g-dev

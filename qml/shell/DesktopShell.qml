@@ -13,7 +13,10 @@ Rectangle {
 
     property var items: []
     property int index: 0
+    // Whether the tab shown has a page pushed over its screen.
+    property bool pageShown: false
     signal select(int index)
+    signal popPage()
 
     // Where the shell puts the pages while this frame is shown.
     readonly property alias pageArea: pageArea
@@ -33,6 +36,12 @@ Rectangle {
         active: root.visible
         sections: root.items.length
         shellState: shellState
+        onEscapePressed: {
+            if (!shellState.playerOpen && root.pageShown)
+                root.popPage()
+            else
+                shellState.escape()
+        }
     }
 
     Item {
@@ -122,17 +131,24 @@ Rectangle {
         onSelected: index => shellState.openSection(index)
     }
 
-    // The system back action (Alt+← and the mouse's back button) leaves the player view.
+    // The system back action (Alt+← and the mouse's back button) leaves the player view, else the
+    // page on top of the tab.
+    function back() {
+        if (shellState.playerOpen)
+            shellState.playerOpen = false
+        else
+            root.popPage()
+    }
     Shortcut {
-        sequence: "Alt+Left"
-        enabled: root.visible && shellState.playerOpen
-        onActivated: shellState.playerOpen = false
+        sequences: ["Alt+Left", "Back"]
+        enabled: root.visible && (shellState.playerOpen || root.pageShown)
+        onActivated: root.back()
     }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
-        enabled: root.visible && shellState.playerOpen
-        onClicked: shellState.playerOpen = false
+        enabled: root.visible && (shellState.playerOpen || root.pageShown)
+        onClicked: root.back()
     }
 
     PlayerBar {

@@ -11,6 +11,8 @@ Item {
     property bool active: true
     property int sections: 5
     property DesktopShellState shellState
+    // Escape: the shell decides what it leaves (a page over the tab, else the player or the queue).
+    signal escapePressed()
 
     readonly property bool typing: Window.activeFocusItem instanceof TextInput
                                    || Window.activeFocusItem instanceof TextEdit
@@ -31,7 +33,7 @@ Item {
         sequence: "L"
         onActivated: root.shellState.showLyrics = !root.shellState.showLyrics
     }
-    Shortcut { enabled: root.on; sequence: "Escape"; onActivated: root.shellState.escape() }
+    Shortcut { enabled: root.on; sequence: "Escape"; onActivated: root.escapePressed() }
 
     Repeater {
         model: Math.min(5, root.sections)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "../screens"
 import Sonvira.App
 import Sonvira.Appearance
@@ -72,7 +73,25 @@ Rectangle {
         function onTabRequestChanged() { shell.takeTabRequest() }
     }
 
-    // The tab contents; they move between the two layouts without being rebuilt.
+    // What each tab shows first, in the order of `tabs`.
+    readonly property list<Component> screens: [homeTab, libraryTab, profileTab, friendsTab, settingsTab]
+    // The page stack of the tab shown: its screen at the bottom, pages pushed over it.
+    readonly property StackView stack: {
+        const loader = stacks.count > tab ? stacks.itemAt(tab) : null
+        return loader ? loader.item : null
+    }
+    readonly property bool pageShown: stack !== null && stack.depth > 1
+
+    // Leaves the page on top of the tab shown; false when the tab shows its own screen.
+    function popPage() {
+        if (!pageShown)
+            return false
+        stack.pop()
+        return true
+    }
+
+    // The tab contents, each a page stack of its own; they move between the two layouts without
+    // being rebuilt, and a tab switch keeps every stack as it was.
     Item {
         id: pages
         objectName: "pages"
@@ -80,32 +99,27 @@ Rectangle {
         anchors.fill: parent
 
         Repeater {
-            model: shell.tabs.length
+            id: stacks
+            model: shell.screens.length
             delegate: Loader {
+                id: tabLoader
                 required property int index
                 anchors.fill: parent
                 active: shell.visited[index]
                 visible: index === shell.tab
-                sourceComponent: index === 0 ? homeTab : placeholderTab
-                onLoaded: if (index > 0) item.label = shell.tabs[index].label
+                sourceComponent: StackView {
+                    objectName: "tabStack" + tabLoader.index
+                    initialItem: shell.screens[tabLoader.index]
+                }
             }
         }
     }
 
     Component { id: homeTab; HomeScreen { onOpenPlayer: shell.openPlayer() } }
-    Component {
-        id: placeholderTab
-        Item {
-            property string label
-            Text {
-                anchors.centerIn: parent
-                text: parent.label
-                color: ThemeProvider.textMute
-                font.pixelSize: 18
-                font.weight: 700
-            }
-        }
-    }
+    Component { id: libraryTab; TabPlaceholder { label: shell.tabs[1].label } }
+    Component { id: profileTab; ProfileScreen {} }
+    Component { id: friendsTab; FriendsScreen {} }
+    Component { id: settingsTab; TabPlaceholder { label: shell.tabs[4].label } }
 
     PlayerMorph {
         id: playerMorph
@@ -163,17 +177,24 @@ Rectangle {
             fullHeight: shell.height
         }
 
-        // The system back action closes the full player; the shell itself stays.
+        // The system back action closes the full player, else leaves the page on top; the tab's
+        // own screen stays.
+        function back() {
+            if (playerMorph.value > 0)
+                playerMorph.close()
+            else
+                shell.popPage()
+        }
         Shortcut {
-            sequences: ["Escape", "Alt+Left"]
-            enabled: phone.visible && playerMorph.value > 0
-            onActivated: playerMorph.close()
+            sequences: ["Escape", "Alt+Left", "Back"]
+            enabled: phone.visible && (playerMorph.value > 0 || shell.pageShown)
+            onActivated: phone.back()
         }
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.BackButton
-            enabled: playerMorph.value > 0
-            onClicked: playerMorph.close()
+            enabled: phone.visible && (playerMorph.value > 0 || shell.pageShown)
+            onClicked: phone.back()
         }
     }
 
@@ -183,6 +204,8 @@ Rectangle {
         visible: shell.desktop
         items: shell.tabs
         index: shell.tab
+        pageShown: shell.pageShown
         onSelect: index => shell.select(index)
+        onPopPage: shell.popPage()
     }
 }

@@ -110,6 +110,10 @@ bool SonviraApp::_windowShown() const
 
 void SonviraApp::setTabRequest(int tab)
 {
+    // Only the shell serves a request, and a signed-out listener sees onboarding: a request made
+    // then (the guest-limit dialog's "Войти") would wait and open the next shell on its tab.
+    if (!_wasLoggedIn)
+        tab = -1;
     if (tab == _tabRequest)
         return;
     _tabRequest = tab;
@@ -191,6 +195,8 @@ void SonviraApp::onAuthChanged(bool loggedIn)
     if (loggedIn == _wasLoggedIn)
         return;
     _wasLoggedIn = loggedIn;
+    if (!loggedIn)
+        setTabRequest(-1); // the shell that would serve it is gone
     emit loggedInChanged();
 }
 

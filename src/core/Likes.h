@@ -16,6 +16,8 @@ class Likes : public QObject
     QML_ELEMENT
     QML_SINGLETON
 
+    Q_PROPERTY(int count READ count NOTIFY changed)
+
 public:
     // No default constructor: QML gets the root's likes from create(), never a fresh empty set.
     explicit Likes(QObject* parent);

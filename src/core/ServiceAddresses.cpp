@@ -45,6 +45,14 @@ QString ServiceAddresses::coverUrl(const Track& track) const
     return proxied(cover);
 }
 
+QString ServiceAddresses::imageUrl(const QString& address) const
+{
+    if (address.isEmpty() || address.startsWith("data:"_L1) || address.startsWith("http://"_L1) ||
+        address.startsWith("https://"_L1))
+        return address;
+    return onService(address.startsWith(u'/') ? address : u'/' + address);
+}
+
 QString ServiceAddresses::downloadCoverUrl(const Track& track) const
 {
     const QString cover = track.cover().value_or(QString());

@@ -42,6 +42,9 @@ public:
     QString streamUrl(const Track& track) const;
     // The track's page on the service, for sharing.
     QString shareUrl(const QString& trackId) const;
+    // An avatar or banner the service gives: a path on the base, an absolute http(s) or data:
+    // address as it is; empty for none.
+    Q_INVOKABLE QString imageUrl(const QString& address) const;
     // A file on this device (a downloaded cover) as an address for an image; empty for no path.
     Q_INVOKABLE static QUrl fileUrl(const QString& path);
 

@@ -72,6 +72,8 @@ public:
     QCoro::Task<bool> checkSession();
     // Always signs out locally, whether or not the service was reached.
     QCoro::Task<> logout();
+    // For QML ("Выйти" signs out at once, without waiting).
+    Q_INVOKABLE void startLogout() { logout(); }
 
     // Catalogue and playback (quiet).
     QCoro::Task<QList<Track>> getPopular();

@@ -237,6 +237,20 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QVERIFY(app.loggedIn());
     }
+
+    void aTabRequestWaitsOnlyForAShellThatCanServeIt()
+    {
+        SonviraApp app(options());
+        // Signed out (the guest-limit dialog's "Войти"): no shell will take it.
+        app.setTabRequest(2);
+        QCOMPARE(app.tabRequest(), -1);
+        app.onAuthChanged(true);
+        QCOMPARE(app.tabRequest(), -1); // the next shell opens on its first tab
+        app.setTabRequest(3);
+        QCOMPARE(app.tabRequest(), 3);
+        app.onAuthChanged(false); // the shell went before taking it
+        QCOMPARE(app.tabRequest(), -1);
+    }
 };
 
 QTEST_MAIN(TestSonviraApp)

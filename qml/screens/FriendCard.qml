@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import "../widgets"
+import Sonvira.Appearance
+import Sonvira.Core
+
+// A friend in the list: a tap opens the public profile, the three dots open its menu.
+Rectangle {
+    id: root
+
+    required property string username
+    required property string shownName
+    required property string avatarUrl
+    required property string initial
+    signal open()
+    signal remove()
+
+    height: 70
+    radius: ThemeProvider.r(16)
+    color: hover.containsMouse ? ThemeProvider.surface2 : ThemeProvider.surface
+    Behavior on color { ColorAnimation { duration: 160 } }
+
+    MouseArea {
+        id: hover
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.open()
+    }
+
+    LetterAvatar {
+        id: avatar
+        x: 12
+        anchors.verticalCenter: parent.verticalCenter
+        size: 46
+        source: ServiceAddresses.imageUrl(root.avatarUrl)
+        initial: root.initial
+    }
+    Column {
+        anchors.left: avatar.right
+        anchors.leftMargin: 12
+        anchors.right: more.left
+        anchors.verticalCenter: parent.verticalCenter
+        Text {
+            width: parent.width
+            text: root.shownName
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: ThemeProvider.text
+            font.pixelSize: 15
+            font.weight: 700
+        }
+        Text {
+            width: parent.width
+            text: "@" + root.username
+            elide: Text.ElideRight
+            color: ThemeProvider.textDim
+            font.pixelSize: 13
+        }
+    }
+    IconButton {
+        id: more
+        objectName: "friendMenuButton"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        icon: "\ue5d4" // more_vert
+        onClicked: menu.popup(more, 0, more.height)
+    }
+
+    Menu {
+        id: menu
+        MenuItem {
+            height: 48
+            text: "Профиль"
+            onTriggered: root.open()
+        }
+        MenuItem {
+            height: 48
+            text: "Удалить из друзей"
+            palette.windowText: "#e53935"
+            palette.buttonText: "#e53935"
+            onTriggered: root.remove()
+        }
+    }
+}

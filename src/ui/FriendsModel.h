@@ -1,0 +1,62 @@
+#pragma once
+
+#include "service/ApiService.h"
+#include "ui/UserListModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+// The friends tab: the listener's friends and the requests waiting for an answer, reloaded after
+// the first frame, by pulling down, after the requests sheet closes and after a removal. A reload
+// that gets no answer keeps the lists as they were.
+class FriendsModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(ApiService* api READ api WRITE setApi NOTIFY apiChanged REQUIRED)
+    Q_PROPERTY(UserListModel* friends READ friends CONSTANT)
+    Q_PROPERTY(UserListModel* incoming READ incoming CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString countText READ countText NOTIFY countTextChanged)
+
+public:
+    explicit FriendsModel(QObject* parent = nullptr);
+
+    // "1 друг", "2 друга", "5 друзей" … with the Russian plural rule; "Пока никого" for none.
+    static QString countText(int friends);
+
+    ApiService* api() const { return _api; }
+    void setApi(ApiService* api);
+    UserListModel* friends() { return &_friends; }
+    UserListModel* incoming() { return &_incoming; }
+    bool loading() const { return _loading; }
+    QString countText() const { return countText(_friends.count()); }
+
+    Q_INVOKABLE void load() { _load(); }
+    // Sends the removal at once and reloads; a refusal is not shown.
+    Q_INVOKABLE void remove(const QString& username) { _remove(username); }
+
+    // Completes when the answer has been applied (or dropped).
+    [[nodiscard]] QCoro::Task<> reload() { return _load(); }
+
+signals:
+    void apiChanged();
+    void loadingChanged();
+    void countTextChanged();
+
+private:
+    QCoro::Task<> _load();
+    QCoro::Task<> _remove(QString username);
+    void _setLoading(bool loading);
+
+    QPointer<ApiService> _api;
+    UserListModel _friends;
+    UserListModel _incoming;
+    bool _loading = false;
+    int _loadGeneration = 0;
+};

@@ -1,0 +1,159 @@
+#include "SignedInAppTest.h"
+#include "app/QmlPlugins.h"
+#include "ui/CoverImage.h"
+
+#include <QImage>
+#include <QQuickItem>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Two listeners on the local music service: one in the app, the other through the service's own
+// HTTP API. A friend request goes out from the app and is accepted by the other; each sees the
+// other as a friend, the friend's public profile opens over the friends tab and back leaves it;
+// a profile edit with a picked picture shows the new avatar.
+class TestE2eSocial : public SignedInAppTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServiceClient> _boris;
+
+    QObject* shell() { return object(u"shell"_s); }
+    QObject* stack() { return shell()->property("stack").value<QObject*>(); }
+    int depth() { return stack()->property("depth").toInt(); }
+    // The page stack ignores input while a page slides in or out.
+    bool settled() { return !stack()->property("busy").toBool(); }
+    QObject* userList(const char* model, const char* list)
+    {
+        QObject* owner = object(QString::fromLatin1(model));
+        return owner ? owner->property(list).value<QObject*>() : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startSignedIn(u"anya"_s, QSize(1280, 800));
+        _boris = std::make_unique<ServiceClient>(_service.baseUrl());
+        QVERIFY(_boris->signUpWithoutEmail(u"boris"_s));
+        QVERIFY(_boris->post(u"/api/profile"_s, {{"display_name", u"Борис"_s}, {"bio", u"Люблю джаз"_s}})
+                    .error()
+                    .isEmpty());
+    }
+    void cleanupTestCase() { _app.reset(); }
+
+    void aRequestAcceptedByTheOtherMakesThemFriends()
+    {
+        _app->setTabRequest(3);
+        QTRY_VERIFY(item(u"friendsAddButton"_s) && item(u"friendsAddButton"_s)->isVisible());
+        QTRY_COMPARE(item(u"friendsCount"_s)->property("text").toString(), u"Пока никого"_s);
+        click(item(u"friendsAddButton"_s));
+        QTRY_VERIFY(item(u"friendNameInput"_s) && item(u"friendNameInput"_s)->isVisible());
+        QTRY_VERIFY(object(u"friendRequestsSheet"_s)->property("position").toDouble() == 1.0);
+        click(item(u"friendNameInput"_s));
+        item(u"friendNameInput"_s)->setProperty("text", u"  boris "_s);
+        click(item(u"friendSendButton"_s));
+        QTRY_COMPARE(item(u"friendRequestsStatus"_s)->property("text").toString(),
+                     u"Заявка отправлена: boris"_s);
+        QTRY_COMPARE(userList("friendRequestsModel", "outgoing")->property("count").toInt(), 1);
+        QCOMPARE(item(u"friendNameInput"_s)->property("text").toString(), QString());
+
+        // Boris sees the request and accepts it.
+        QCOMPARE(usernames(_boris->get(u"/api/friends"_s).json.value("incoming"_L1)), QStringList{u"anya"_s});
+        QVERIFY(_boris->post(u"/api/friends/respond"_s, {{"username", "anya"}, {"accept", true}})
+                    .error()
+                    .isEmpty());
+        QCOMPARE(usernames(_boris->get(u"/api/friends"_s).json.value("friends"_L1)), QStringList{u"anya"_s});
+
+        // Closing the sheet reloads the tab: Boris is a friend.
+        click(item(u"friendRequestsClose"_s));
+        QTRY_COMPARE(item(u"friendsCount"_s)->property("text").toString(), u"1 друг"_s);
+    }
+
+    void theFriendsPublicProfileOpensAndBackLeavesIt_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("back");
+        QTest::newRow("desktop, Escape") << QSize(1280, 800) << int(Qt::Key_Escape);
+        QTest::newRow("phone, Alt+Left") << QSize(390, 844) << int(Qt::Key_Left);
+        QTest::newRow("desktop, mouse back button") << QSize(1280, 800) << -1;
+    }
+    void theFriendsPublicProfileOpensAndBackLeavesIt()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, back);
+        _app->window()->resize(size);
+        _app->setTabRequest(3);
+        QQuickItem* list = item(u"friendsList"_s);
+        QTRY_VERIFY(list && list->isVisible());
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = [&]() -> QQuickItem* {
+            for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems())
+                if (child->property("username").toString() == u"boris")
+                    return child;
+            return nullptr;
+        }()));
+        QTRY_VERIFY(card->isVisible() && card->width() > 0 && settled());
+        clickAt(card, QPointF(80, card->height() / 2));
+        QTRY_COMPARE(depth(), 2);
+        QTRY_COMPARE(item(u"publicProfileName"_s) ? item(u"publicProfileName"_s)->property("text").toString()
+                                                  : QString(),
+                     u"Борис"_s);
+        QTRY_VERIFY(item(u"publicProfileTotals"_s)->isVisible());
+        QVERIFY(!item(u"publicProfilePrivate"_s)->isVisible());
+
+        // Another tab keeps this tab's page; coming back shows it again.
+        _app->setTabRequest(0);
+        QCOMPARE(depth(), 1);
+        _app->setTabRequest(3);
+        QCOMPARE(depth(), 2);
+
+        if (back == -1)
+            QTest::mouseClick(_app->window(), Qt::BackButton, {},
+                              QPoint(size.width() / 2, size.height() / 2));
+        else
+            key(Qt::Key(back), back == Qt::Key_Left ? Qt::AltModifier : Qt::NoModifier);
+        QTRY_COMPARE(depth(), 1);
+        QCOMPARE(shell()->property("tab").toInt(), 3);
+    }
+
+    void aProfileEditWithAPickedPictureShowsTheNewAvatar()
+    {
+        _app->window()->resize(1280, 800);
+        _app->setTabRequest(2);
+        QTRY_VERIFY(item(u"editProfileButton"_s) && item(u"editProfileButton"_s)->isVisible());
+        click(item(u"editProfileButton"_s));
+        QTRY_COMPARE(depth(), 2);
+        QObject* editor = nullptr;
+        QTRY_VERIFY((editor = object(u"profileEditModel"_s)));
+
+        // The file dialog's choice, handed in as the dialog hands it.
+        QImage picture(2400, 2400, QImage::Format_RGB32);
+        picture.fill(QColor(200, 60, 90));
+        const QString path = _data.filePath(u"me.png"_s);
+        QVERIFY(picture.save(path, "PNG"));
+        QMetaObject::invokeMethod(editor, "pickAvatar", Q_ARG(QUrl, QUrl::fromLocalFile(path)));
+        QTRY_COMPARE(editor->property("pickedAvatar").toUrl(), QUrl::fromLocalFile(path));
+        editor->setProperty("displayName", u"Аня К."_s);
+        // "Сохранить" sits below the fold of an 800-pixel window: the model's save is what it runs.
+        QMetaObject::invokeMethod(editor, "save");
+        QTRY_COMPARE_WITH_TIMEOUT(depth(), 1, 8000);
+
+        QTRY_COMPARE(item(u"profileName"_s)->property("text").toString(), u"Аня К."_s);
+        QObject* profile = object(u"profileModel"_s);
+        QTRY_VERIFY(!profile->property("avatarUrl").toString().isEmpty());
+        auto* avatar = item(u"profileAvatar"_s);
+        CoverImage* image = avatar->findChild<CoverImage*>();
+        QVERIFY(image);
+        QTRY_COMPARE_WITH_TIMEOUT(image->status(), CoverImage::Status::Ready, 8000);
+
+        // The service keeps what was sent: a picture within 1024×1024.
+        const ServiceAnswer me =
+            ServiceClient(_service.baseUrl()).get(profile->property("avatarUrl").toString());
+        QImage stored;
+        QVERIFY(stored.loadFromData(me.body));
+        QCOMPARE(stored.size(), QSize(1024, 1024));
+    }
+};
+
+QTEST_MAIN(TestE2eSocial)
+#include "tst_e2e_social.moc"
