@@ -3,6 +3,7 @@ import QtQuick.Window
 import QtQuick.Controls
 import Sonvira.App
 import Sonvira.Appearance
+import Sonvira.Service
 
 ApplicationWindow {
     id: window
@@ -51,6 +52,9 @@ ApplicationWindow {
         onClosed: SonviraApp.guestLimitDialogClosed()
     }
 
+    UpdateOfferDialog { id: updateOffer }
+    UpdateProgressDialog {}
+
     Notice { id: notice }
 
     Connections {
@@ -58,5 +62,9 @@ ApplicationWindow {
         function onGuestLimitDialogRequested() { guestDialog.open() }
         function onPlayerErrorNotice(message) { notice.show(message) }
         function onNotice(text) { notice.show(text) }
+    }
+    Connections {
+        target: AppUpdater
+        function onOfferRequested(info) { updateOffer.offer(info) }
     }
 }

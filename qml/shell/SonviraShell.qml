@@ -119,7 +119,7 @@ Rectangle {
     Component { id: libraryTab; TabPlaceholder { label: shell.tabs[1].label } }
     Component { id: profileTab; ProfileScreen {} }
     Component { id: friendsTab; FriendsScreen {} }
-    Component { id: settingsTab; TabPlaceholder { label: shell.tabs[4].label } }
+    Component { id: settingsTab; SettingsScreen {} }
 
     PlayerMorph {
         id: playerMorph

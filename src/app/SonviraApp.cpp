@@ -1,6 +1,7 @@
 #include "app/SonviraApp.h"
 
 #include "appearance/ThemeProvider.h"
+#include "core/BuildInfo.h"
 #include "core/KeyValueStore.h"
 #include "core/Likes.h"
 #include "core/NextEmission.h"
@@ -12,7 +13,9 @@
 #include "playback/MpvAudioPlayer.h"
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
+#include "service/AppUpdater.h"
 #include "service/SystemCredentialStore.h"
+#include "service/SystemPackageInstaller.h"
 #include "ui/ImageCacheFactory.h"
 
 #include <QCoreApplication>
@@ -20,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -52,6 +56,13 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
                               : std::make_unique<SystemCredentialStore>(QStringLiteral("sonvira")),
                           {}, this);
     connect(_api, &ApiService::notice, this, &SonviraApp::notice);
+    _updater = new AppUpdater(
+        _api, _addresses, _store.get(),
+        options.installer ? std::move(options.installer) : std::make_unique<SystemPackageInstaller>(),
+        {buildInfo::buildNumber(),
+         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/updates")},
+        this);
+    connect(_updater, &AppUpdater::notice, this, &SonviraApp::notice);
     connect(this, &SonviraApp::trackLinkOpened, this, [this](const QString& id) { _playTrackLink(id); });
     // The sleep timer closes the program; the pending save is written on the way out.
     connect(_player, &PlayerProvider::sleepTimerEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -63,6 +74,7 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     QmlRootInstance<PlayerProvider>::instance = _player;
     QmlRootInstance<DownloadsProvider>::instance = _downloads;
     QmlRootInstance<ApiService>::instance = _api;
+    QmlRootInstance<AppUpdater>::instance = _updater;
 }
 
 SonviraApp::~SonviraApp()
@@ -158,6 +170,8 @@ QCoro::Task<> SonviraApp::_finishSplash()
     _splashDone = true;
     _splashFinishing = false;
     emit splashDoneChanged();
+    // Started, not awaited: its offer appears above whichever screen the gating chose.
+    QCoro::connect(_updater->autoCheck(), this, [] {});
 
     // Said once, where the listener sees it; the store has logged it already.
     QCoro::Task<bool> opening = _store->ready();

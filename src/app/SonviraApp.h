@@ -4,6 +4,7 @@
 #include "core/KeyValueStore.h"
 #include "core/QmlRootInstance.h"
 #include "service/CredentialStore.h"
+#include "service/PackageInstaller.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <optional>
 
 class ApiService;
+class AppUpdater;
 class DownloadsProvider;
 class ImageCacheFactory;
 class Likes;
@@ -43,9 +45,10 @@ class SonviraApp : public QObject
 public:
     struct Options
     {
-        QString storePath;                            // the key-value store's file
-        std::optional<QString> pendingLaunchLink;     // the last "sonvira://" argument
-        std::unique_ptr<CredentialStore> credentials; // none: the system's credential store
+        QString storePath;                                     // the key-value store's file
+        std::optional<QString> pendingLaunchLink;              // the last "sonvira://" argument
+        std::unique_ptr<CredentialStore> credentials;          // none: the system's credential store
+        std::unique_ptr<PackageInstaller> installer = nullptr; // none: the system's handler for the file
     };
 
     // Shown once when the store was written by a newer build and this run keeps nothing.
@@ -69,6 +72,7 @@ public:
 
     PlayerProvider* player() const { return _player; }
     ApiService* api() const { return _api; }
+    AppUpdater* updater() const { return _updater; }
     KeyValueStore* store() const { return _store.get(); }
     // The window once show() loaded it.
     QQuickWindow* window() const;
@@ -116,6 +120,7 @@ private:
     PlayerProvider* _player = nullptr; // children of the root, living as long as it
     DownloadsProvider* _downloads = nullptr;
     ApiService* _api = nullptr;
+    AppUpdater* _updater = nullptr;
     // Declared before the engine, which uses it until it goes.
     std::unique_ptr<ImageCacheFactory> _imageCache;
     std::unique_ptr<QQmlApplicationEngine> _engine;

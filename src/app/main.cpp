@@ -1,8 +1,9 @@
-#include "platform/DeepLink.h"
-#include "core/KeyValueStore.h"
 #include "app/QmlPlugins.h"
-#include "platform/SingleInstance.h"
 #include "app/SonviraApp.h"
+#include "core/AppLogger.h"
+#include "core/KeyValueStore.h"
+#include "platform/DeepLink.h"
+#include "platform/SingleInstance.h"
 #include "platform/UrlSchemeRegistration.h"
 
 #include <QFont>
@@ -13,6 +14,7 @@
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
+    AppLogger::captureMessages();
     QGuiApplication::setApplicationName(QStringLiteral("Sonvira"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("sonvira"));
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));

@@ -58,6 +58,9 @@ inline constexpr SettingKey<QString> pendingLikesUser{"pendingLikesUser"_L1};
 // Wide-window frame (ui): whether the player view shows lyrics.
 inline constexpr SettingKey<bool> desktopLyrics{"desktopLyrics"_L1, true};
 
+// Updates (service): the version code of the optional update the listener declined at start-up.
+inline constexpr SettingKey<qint64> updateSkipped{"updateSkipped"_L1};
+
 // Appearance, in the order the theme load reads them (ThemeProvider). Enumerations are stored as
 // their index. The palette choice, glow, glass, the mini player and custom backgrounds are not
 // offered: those values are retired.

@@ -6,7 +6,7 @@
 #include "core/SessionState.h"
 #include "core/Settings.h"
 #include "library/DownloadFolder.h"
-#include "library/FileFetch.h"
+#include "service/FileFetch.h"
 #include "playback/Lyrics.h"
 #include "service/ApiService.h"
 

@@ -153,10 +153,12 @@ QCoro::Task<> ApiService::ready()
 QCoro::Task<QJsonObject> ApiService::_send(Request request)
 {
     QPointer<ApiService> self(this);
-    QCoro::Task<> loaded = ready();
-    co_await loaded;
-    if (!self)
-        throw ServiceError(Kind::Connection, u"the client was closed"_s);
+    if (!request.plain) {
+        QCoro::Task<> loaded = ready();
+        co_await loaded;
+        if (!self)
+            throw ServiceError(Kind::Connection, u"the client was closed"_s);
+    }
 
     const QUrl url(_addresses->onService(request.path));
     const QString origin = originOf(url);
@@ -164,8 +166,9 @@ QCoro::Task<QJsonObject> ApiService::_send(Request request)
     outgoing.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     outgoing.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     outgoing.setTransferTimeout(request.timeoutMs);
-    outgoing.setRawHeader("Content-Type", request.contentType);
-    if (_cookie && !origin.isEmpty() && _cookie->origin == origin)
+    if (!request.plain)
+        outgoing.setRawHeader("Content-Type", request.contentType);
+    if (!request.plain && _cookie && !origin.isEmpty() && _cookie->origin == origin)
         outgoing.setRawHeader("Cookie", _cookie->value.toLatin1());
 
     QPointer<QNetworkReply> reply =
@@ -181,7 +184,7 @@ QCoro::Task<QJsonObject> ApiService::_send(Request request)
 
     const QNetworkReply::NetworkError error = reply->error();
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (answered)
+    if (answered && !request.plain)
         _saveCookie(reply->rawHeader("Set-Cookie"), origin);
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
         throw ServiceError(Kind::Timeout, u"no answer within %1 ms"_s.arg(request.timeoutMs));
@@ -199,6 +202,11 @@ QCoro::Task<QJsonObject> ApiService::_send(Request request)
 QCoro::Task<QJsonObject> ApiService::_get(QString path)
 {
     return _send({"GET", std::move(path), {}, jsonType, _timeouts.generic});
+}
+
+QCoro::Task<QJsonObject> ApiService::getPlain(QString path, int timeoutMs)
+{
+    return _send({"GET", std::move(path), {}, jsonType, timeoutMs, true});
 }
 
 QCoro::Task<QJsonObject> ApiService::_post(QString path, OrderedJsonObject body)

@@ -126,6 +126,10 @@ public:
     QCoro::Task<QString> startYandexImport(QString token);
     QCoro::Task<std::optional<QJsonObject>> importStatus(QString job);
 
+    // A plain GET of a service path (raising): no session cookie, no wait for the stored one, and
+    // any cookie the answer sets is ignored. For the update check.
+    QCoro::Task<QJsonObject> getPlain(QString path, int timeoutMs);
+
 signals:
     // A short text for the listener, shown by the root as a floating notice.
     void notice(const QString& text);
@@ -140,6 +144,7 @@ private:
         QByteArray body;
         QByteArray contentType;
         int timeoutMs;
+        bool plain = false; // without the session
     };
 
     QCoro::Task<> _loadCookie();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "service/ApiService.h"
 #include "DevServiceProcess.h"
 #include "FakeCredentialStore.h"
 #include "SceneSearch.h"
 #include "ServiceClient.h"
 #include "app/SonviraApp.h"
+#include "service/ApiService.h"
 
 #include <QJsonObject>
 #include <QQuickItem>
@@ -27,24 +27,27 @@ protected:
     QTemporaryDir _data;
     std::unique_ptr<SonviraApp> _app;
 
-    // Starts the service and the root at `size`, waits for the splash and signs `username` in.
-    // Call from initTestCase; a failure there fails the test case.
-    void startSignedIn(const QString& username, QSize size)
+    // Starts the service (with `serviceArguments`) and the root at `size`, waits for the splash and
+    // signs `username` in. Call from initTestCase; a failure there fails the test case.
+    void startSignedIn(const QString& username, QSize size, const QStringList& serviceArguments = {},
+                       std::unique_ptr<PackageInstaller> installer = nullptr)
     {
         const QString password = QStringLiteral("pass1");
         QQuickStyle::setStyle(QStringLiteral("Basic"));
-        QVERIFY2(_service.start(), qPrintable(_service.error()));
+        QVERIFY2(_service.start(serviceArguments), qPrintable(_service.error()));
         QVERIFY(ServiceClient(_service.baseUrl()).signUp(username, password));
         qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
-        _app = std::make_unique<SonviraApp>(SonviraApp::Options{
-            _data.filePath(QStringLiteral("store.sqlite")), std::nullopt, std::make_unique<FakeCredentialStore>()});
+        _app = std::make_unique<SonviraApp>(
+            SonviraApp::Options{_data.filePath(QStringLiteral("store.sqlite")), std::nullopt,
+                                std::make_unique<FakeCredentialStore>(), std::move(installer)});
         QVERIFY(_app->show());
         _app->window()->resize(size);
         QVERIFY(QTest::qWaitForWindowExposed(_app->window()));
         QTRY_VERIFY_WITH_TIMEOUT(_app->splashDone(), 8000);
         auto login = _app->api()->login(username, password);
         const QJsonObject answer = QCoro::waitFor(login);
-        QVERIFY2(!answer.contains(QStringLiteral("error")), qPrintable(answer.value(QStringLiteral("error")).toString()));
+        QVERIFY2(!answer.contains(QStringLiteral("error")),
+                 qPrintable(answer.value(QStringLiteral("error")).toString()));
         QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
     }
 
@@ -56,5 +59,8 @@ protected:
         QTest::mouseClick(_app->window(), Qt::LeftButton, {}, target->mapToScene(local).toPoint());
     }
     void click(QQuickItem* target) { clickAt(target, QPointF(target->width() / 2, target->height() / 2)); }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(_app->window(), key, modifiers); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(_app->window(), key, modifiers);
+    }
 };

@@ -189,8 +189,12 @@ private slots:
         QVERIFY(done.wait());
         app->receiveLink(u"sonvira://t/42"_s);
 
-        QTRY_VERIFY(!server.requests().isEmpty());
-        QCOMPARE(server.requests().first().target, QByteArray("/api/track?id=42"));
+        // The update check after the splash asks the service too; the link makes one track request.
+        QTRY_COMPARE(server.requestCount("/api/track"), 1);
+        for (const HttpFixture::Request& request : server.requests()) {
+            if (request.path() == "/api/track")
+                QCOMPARE(request.target, QByteArray("/api/track?id=42"));
+        }
         QTRY_VERIFY(app->api()->hasSession()); // the answer is read and acted on
         QStringList ids;
         for (const Track& track : app->player()->queue())

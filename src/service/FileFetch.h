@@ -14,6 +14,12 @@ namespace FileFetch {
 // A fraction of the body received, from 0.0 to 1.0.
 using Progress = std::function<void(double fraction)>;
 
+struct Failure
+{
+    QString reason; // never carries the address
+    int status = 0; // the HTTP status when the answer had one other than 200, else 0
+};
+
 // Fetches one address into one file with an HTTP client of its own: a plain GET without cookies or
 // extra headers. The body goes to disk chunk by chunk as it arrives and is never held whole in
 // memory. While the body arrives, `onProgress` is offered received / Content-Length (only when the
@@ -25,5 +31,10 @@ using Progress = std::function<void(double fraction)>;
 // reason, which never carries the address.
 QCoro::Task<std::optional<QString>> toFile(QUrl url, QString path, Progress onProgress,
                                            std::chrono::milliseconds stallTimeout);
+
+// toFile with the failure's status told apart, and `lengthWhenUnknown` (when above 0) standing in for
+// a missing Content-Length in the progress.
+QCoro::Task<std::optional<Failure>> fetch(QUrl url, QString path, Progress onProgress,
+                                          std::chrono::milliseconds stallTimeout, qint64 lengthWhenUnknown);
 
 } // namespace FileFetch

@@ -1,4 +1,4 @@
-#include "library/FileFetch.h"
+#include "service/FileFetch.h"
 
 #include <QFile>
 #include <QMetaEnum>
@@ -29,6 +29,15 @@ namespace FileFetch {
 QCoro::Task<std::optional<QString>> toFile(QUrl url, QString path, Progress onProgress,
                                            std::chrono::milliseconds stallTimeout)
 {
+    QCoro::Task<std::optional<Failure>> fetching =
+        fetch(std::move(url), std::move(path), std::move(onProgress), stallTimeout, 0);
+    const std::optional<Failure> failure = co_await fetching;
+    co_return failure ? std::optional(failure->reason) : std::nullopt;
+}
+
+QCoro::Task<std::optional<Failure>> fetch(QUrl url, QString path, Progress onProgress,
+                                          std::chrono::milliseconds stallTimeout, qint64 lengthWhenUnknown)
+{
     const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -40,6 +49,7 @@ QCoro::Task<std::optional<QString>> toFile(QUrl url, QString path, Progress onPr
 
     QFile file(path);
     std::optional<QString> failure;
+    int failedStatus = 0;
     bool begun = false;
     bool created = false;
     qint64 received = 0;
@@ -54,14 +64,17 @@ QCoro::Task<std::optional<QString>> toFile(QUrl url, QString path, Progress onPr
     const auto begin = [&] {
         begun = true;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() != 200)
+        if (status.isValid() && status.toInt() != 200) {
+            failedStatus = status.toInt();
             return fail(u"HTTP "_s + QString::number(status.toInt()));
+        }
         if (!status.isValid())
             return fail(u"no answer"_s);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(u"cannot write the file: "_s + file.errorString());
         created = true;
-        length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        const QVariant given = reply->header(QNetworkRequest::ContentLengthHeader);
+        length = given.isValid() ? given.toLongLong() : lengthWhenUnknown;
     };
     const auto drain = [&] {
         if (failure)
@@ -88,6 +101,7 @@ QCoro::Task<std::optional<QString>> toFile(QUrl url, QString path, Progress onPr
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && status.toInt() != 200) {
+            failedStatus = status.toInt();
             failure = u"HTTP "_s + QString::number(status.toInt());
         } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
             failure = u"no data for %1 ms"_s.arg(stallTimeout.count());
@@ -108,7 +122,7 @@ QCoro::Task<std::optional<QString>> toFile(QUrl url, QString path, Progress onPr
         file.close();
         if (created)
             QFile::remove(path);
-        co_return failure;
+        co_return Failure{*failure, failedStatus};
     }
     onProgress(1.0);
     co_return std::nullopt;

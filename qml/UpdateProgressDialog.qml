@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Sonvira.Appearance
+import Sonvira.Service
+
+// The update's download: shown while it runs and not dismissible; the bar is indeterminate until
+// the first share of the file is known.
+Popup {
+    id: root
+    objectName: "updateProgress"
+
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(parent ? parent.width - 48 : 320, 360)
+    modal: true
+    dim: true
+    closePolicy: Popup.NoAutoClose
+    padding: 24
+    visible: AppUpdater.downloading
+
+    background: Rectangle {
+        color: ThemeProvider.surface
+        radius: 20
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Text {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 16
+            text: "Загружаю обновление"
+            color: ThemeProvider.text
+            font.pixelSize: 17
+            font.weight: 800
+            wrapMode: Text.Wrap
+        }
+        ProgressBar {
+            id: bar
+            Layout.fillWidth: true
+            from: 0
+            to: 1
+            value: AppUpdater.progress
+            indeterminate: AppUpdater.progress === 0
+            background: Rectangle {
+                implicitHeight: 4
+                radius: 2
+                color: ThemeProvider.alpha(ThemeProvider.text, 0.1)
+            }
+            contentItem: Item {
+                implicitHeight: 4
+                clip: true
+                Rectangle {
+                    width: bar.indeterminate ? parent.width * 0.3 : bar.visualPosition * parent.width
+                    height: parent.height
+                    radius: 2
+                    color: ThemeProvider.accent
+                    NumberAnimation on x {
+                        running: bar.indeterminate && root.visible
+                        from: -bar.width * 0.3
+                        to: bar.width
+                        duration: 1200
+                        loops: Animation.Infinite
+                    }
+                }
+            }
+        }
+        Text {
+            objectName: "updatePercent"
+            Layout.topMargin: 10
+            text: Math.round(AppUpdater.progress * 100) + "%"
+            color: ThemeProvider.textMute
+            font.pixelSize: 13
+        }
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/QmlRootInstance.h"
+#include "service/FileFetch.h"
+#include "service/PackageInstaller.h"
+#include "service/UpdateInfo.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class ApiService;
+class KeyValueStore;
+class ServiceAddresses;
+
+// Keeps the program current: asks the service for a newer build, offers it, downloads the package
+// with progress, verifies its SHA-256 digest and hands it to the installer.
+//
+// The offer and progress dialogs are views above every screen: the updater asks for the offer with
+// offerRequested() and waits for answerOffer(); the progress dialog shows while `downloading`.
+// Messages for the listener go out through notice(). One offer and one download at a time: an offer
+// that comes while another is shown or a download runs is not shown (as if declined, nothing stored).
+class AppUpdater : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+
+public:
+    struct Options
+    {
+        int buildNumber = 0;
+        // Private to this user; each download gets a file of its own there.
+        QString downloadDir;
+        std::chrono::milliseconds checkTimeout{8000};
+        // No data for this long, before the answer begins or within the body, fails the download.
+        std::chrono::milliseconds downloadStall{30000};
+    };
+
+    // The failure a download or installation ends with; its text follows "Не удалось обновить: ".
+    class Failure : public std::runtime_error
+    {
+    public:
+        explicit Failure(const QString& message) : std::runtime_error(message.toStdString()) {}
+        QString message() const { return QString::fromUtf8(what()); }
+    };
+
+    // The check asks the service through `api`; the offer's path is joined to the addresses' base.
+    AppUpdater(ApiService* api, ServiceAddresses* addresses, KeyValueStore* store,
+               std::unique_ptr<PackageInstaller> installer, Options options, QObject* parent = nullptr);
+    ~AppUpdater() override;
+
+    static AppUpdater* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<AppUpdater>::get(); }
+
+    bool checking() const { return _checking; }
+    bool downloading() const { return _downloading; }
+    double progress() const { return _progress; }
+
+    // A newer build than the running one, or none; every failure reads as none.
+    [[nodiscard]] QCoro::Task<std::optional<UpdateInfo>> check();
+    // The same, raising: throws UpdateInfo::FormatError or a ServiceError when the service cannot be
+    // asked or answers with something other than a JSON object.
+    [[nodiscard]] QCoro::Task<std::optional<UpdateInfo>> newerOnServer();
+
+    // The start-up check: quiet unless there is something to offer; an optional version declined
+    // here is not offered by this check again ("updateSkipped").
+    [[nodiscard]] QCoro::Task<> autoCheck();
+    // The check the listener asked for: says when there is nothing new or the service cannot be asked.
+    [[nodiscard]] QCoro::Task<> manualCheck();
+    Q_INVOKABLE void startManualCheck();
+
+    // Offers the update; true when the listener chose to update (the download has then started).
+    [[nodiscard]] QCoro::Task<bool> prompt(UpdateInfo info);
+    // The offer dialog's answer.
+    Q_INVOKABLE void answerOffer(bool update);
+
+    // Downloads, verifies and installs, with the progress shown; failures end in a notice.
+    [[nodiscard]] QCoro::Task<> downloadAndInstall(UpdateInfo info);
+    // The verified package's path. Throws Failure.
+    [[nodiscard]] QCoro::Task<QString> download(UpdateInfo info, FileFetch::Progress onProgress);
+    // Throws Failure when the handler does not take the file.
+    void install(const QString& path);
+
+signals:
+    void checkingChanged();
+    void downloadingChanged();
+    void progressChanged();
+    void offerRequested(const UpdateInfo& info);
+    void offerAnswered(bool update);
+    // A short text for the listener.
+    void notice(const QString& text);
+
+private:
+    void _setChecking(bool checking);
+    void _setDownloading(bool downloading);
+    void _setProgress(double progress);
+    QString _newPackagePath() const;
+
+    ApiService* _api;
+    ServiceAddresses* _addresses;
+    KeyValueStore* _store;
+    std::unique_ptr<PackageInstaller> _installer;
+    Options _options;
+    bool _checking = false;
+    bool _offerShown = false;
+    bool _downloading = false;
+    double _progress = 0.0;
+};

@@ -1,0 +1,66 @@
+#include "core/AppLogger.h"
+#include "ui/LogModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestLogModel : public QObject
+{
+    Q_OBJECT
+
+    static QStringList messages(const LogModel& model)
+    {
+        QStringList list;
+        for (int row = 0; row < model.rowCount(); ++row)
+            list << model.data(model.index(row), LogModel::MessageRole).toString();
+        return list;
+    }
+
+private slots:
+    void init() { AppLogger::instance().clear(); }
+
+    // The card's copy is taken when it is built and when it asks again, oldest first.
+    void aCopyInOrderRenewedOnReload()
+    {
+        AppLogger& log = AppLogger::instance();
+        log.add(LogEntry::Level::Info, u"player"_s, u"first"_s);
+        log.add(LogEntry::Level::Warning, u"api"_s, u"second"_s);
+        LogModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(messages(model), (QStringList{u"first"_s, u"second"_s}));
+        QCOMPARE(model.count(), 2);
+
+        log.add(LogEntry::Level::Error, u"downloads"_s, u"third"_s);
+        QCOMPARE(model.count(), 2);
+        QSignalSpy count(&model, &LogModel::countChanged);
+        model.reload();
+        QCOMPARE(messages(model), (QStringList{u"first"_s, u"second"_s, u"third"_s}));
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(model.data(model.index(2), LogModel::CategoryRole).toString(), u"downloads"_s);
+        QVERIFY(model.data(model.index(2), LogModel::LineRole).toString().endsWith(u" E downloads: third"_s));
+    }
+
+    void clearEmptiesTheSharedLog()
+    {
+        AppLogger::instance().add(LogEntry::Level::Info, u"player"_s, u"x"_s);
+        LogModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.clear();
+        QCOMPARE(model.count(), 0);
+        QVERIFY(AppLogger::instance().logs().isEmpty());
+        QCOMPARE(model.data(model.index(0), LogModel::MessageRole), QVariant());
+    }
+
+    void anEmptyLog()
+    {
+        LogModel model;
+        QCOMPARE(model.count(), 0);
+        QCOMPARE(model.rowCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogModel)
+#include "tst_logmodel.moc"
