@@ -24,6 +24,7 @@ Item {
         contentWidth: width
         contentHeight: column.implicitHeight + 16 + 32
         interactive: !settings.scrollLocked
+        clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
         ScrollBar.vertical: ScrollBar {}
 
