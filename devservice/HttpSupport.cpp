@@ -134,17 +134,13 @@ void sendBytes(const httplib::Request& req, httplib::Response& res, std::uint64_
     } else {
         res.status = 200;
     }
-    // The provider is asked for [0, length) of what is sent; the range's own offset is added here.
+    // The provider is asked for [at, at + count) of what is sent; the range's own offset is added
+    // here. It hands over one piece a call, so a server that stops ends a long body between pieces.
     res.set_content_provider(
         static_cast<std::size_t>(length), contentType,
         [source = std::move(source), offset](std::size_t at, std::size_t count, httplib::DataSink& sink) {
-            const std::uint64_t end = at + count;
-            for (std::uint64_t position = at; position < end; position += kChunk) {
-                const std::string piece = source(offset + position, std::min(kChunk, end - position));
-                if (!sink.write(piece.data(), piece.size()))
-                    return false;
-            }
-            return true;
+            const std::string piece = source(offset + at, std::min<std::uint64_t>(kChunk, count));
+            return sink.write(piece.data(), piece.size());
         });
 }
 

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <thread>
 
 namespace devservice {
 
@@ -26,6 +29,30 @@ template <typename Handler> httplib::Server::Handler guarded(Handler handler)
         } catch (const ApiError& error) {
             sendError(res, error.status(), error.what());
         }
+    };
+}
+
+// Hands the bytes out no faster than `kbps` kilobits a second, counted from the first piece asked for,
+// so that a track takes about as long to arrive as to play and a connection can break in the middle.
+ByteSource paced(ByteSource source, int kbps)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Pace
+    {
+        std::optional<Clock::time_point> start;
+        std::uint64_t sent = 0;
+    };
+    auto pace = std::make_shared<Pace>();
+    const double bytesPerSecond = kbps * 125.0;
+    return [source = std::move(source), pace, bytesPerSecond](std::uint64_t offset, std::uint64_t length) {
+        if (!pace->start)
+            pace->start = Clock::now();
+        std::this_thread::sleep_until(*pace->start +
+                                      std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(pace->sent / bytesPerSecond)));
+        std::string piece = source(offset, length);
+        pace->sent += piece.size();
+        return piece;
     };
 }
 
@@ -266,8 +293,12 @@ void MusicService::_installSocial(httplib::Server& server)
 void MusicService::_serveAudio(const Request& req, Response& res, const CatalogueTrack& track)
 {
     const AudioSynth synth(track.seed, track.durationSec);
-    sendBytes(req, res, synth.size(), "audio/wav",
-              [synth](std::uint64_t offset, std::uint64_t length) { return synth.bytes(offset, length); });
+    ByteSource source = [synth](std::uint64_t offset, std::uint64_t length) {
+        return synth.bytes(offset, length);
+    };
+    if (_options.audioRateKbps > 0)
+        source = paced(std::move(source), _options.audioRateKbps);
+    sendBytes(req, res, synth.size(), "audio/wav", std::move(source));
 }
 
 void MusicService::_serveCover(Response& res, std::string_view artist, std::string_view title, int size)

@@ -20,6 +20,7 @@ The local music service: the app's whole wire protocol on 127.0.0.1.
   --attempts-per-address N
                         sign-in and code attempts a minute from one address (default 60; 0: no
                         limit); each account has 10 a minute
+  --audio-rate-kbps N   send audio no faster than N kilobits a second (default: unlimited)
   --update-version NAME version name the update check offers
   --update-code N       version code the update check offers (default 0)
   --update-notes TEXT   release notes of the update
@@ -93,6 +94,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode)
             if (!v || !toInteger(v, number) || number < 0 || number > 1000000)
                 return fail("--attempts-per-address needs a number of attempts");
             options.attemptsPerAddress = static_cast<int>(number);
+        } else if (arg == "--audio-rate-kbps") {
+            const char* v = value();
+            if (!v || !toInteger(v, number) || number < 1 || number > 1'000'000)
+                return fail("--audio-rate-kbps needs a number of kilobits a second");
+            options.audioRateKbps = static_cast<int>(number);
         } else if (arg == "--update-version") {
             const char* v = value();
             if (!v)

@@ -19,6 +19,7 @@ struct Options
     // Sign-in and code attempts a minute from one client address; 0: no limit. Every client of this
     // service is on loopback, so this is a limit on the whole service and sits above the per-account one.
     int attemptsPerAddress = 60;
+    int audioRateKbps = 0; // audio bodies are sent no faster than this; 0: as fast as the connection takes
     UpdateSettings update;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <qcorofuture.h>
 
@@ -23,6 +24,9 @@ bool endsTooEarly(qint64 positionMs, qint64 durationMs)
     return positionMs + std::max<qint64>(1500, durationMs / 10) < durationMs;
 }
 
+// A stream that plays this far past the point a new try went on from has healed: its tries renew.
+constexpr qint64 healedAfterMs = 2000;
+
 QString locationFor(const AudioSource& source)
 {
     // An absolute path can never be taken for a protocol or an option.
@@ -31,13 +35,30 @@ QString locationFor(const AudioSource& source)
 }
 } // namespace
 
-MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
+MpvAudioPlayer::Settings MpvAudioPlayer::Settings::fromEnvironment()
 {
+    using namespace std::chrono_literals;
+    Settings settings;
+    const QByteArray output = qgetenv("SONVIRA_AUDIO_OUTPUT");
+    if (!output.isEmpty())
+        settings.options.append({"ao", output});
+    settings.retryDelays = {250ms, 500ms, 1s, 2s, 3s, 4s};
+    return settings;
+}
+
+MpvAudioPlayer::MpvAudioPlayer(Settings settings, QObject* parent)
+    : AudioPlayer(parent), _settings(std::move(settings)), _retry(new QTimer(this))
+{
+    _retry->setSingleShot(true);
+    connect(_retry, &QTimer::timeout, this, &MpvAudioPlayer::tryAgain);
+
     // libmpv refuses to start with a locale that writes numbers with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
     _mpv = mpv_create();
-    if (!_mpv)
-        qFatal("libmpv could not be created");
+    if (!_mpv) {
+        giveUp("libmpv could not be created");
+        return;
+    }
 
     // Nothing of the user's mpv set-up, no scripts, no download hook, no video, no key bindings.
     const std::pair<const char*, const char*> options[] = {
@@ -60,15 +81,22 @@ MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
         {"gapless-audio", "yes"},
         {"prefetch-playlist", "yes"},
         {"audio-client-name", "Sonvira"},
+        // A broken connection is first resumed inside the stream at once and after a second; the
+        // player's own tries from the position follow, on a schedule of its own.
+        {"stream-lavf-o", "reconnect_delay_max=1"},
     };
     for (const auto& [name, value] : options)
         mpv_set_option_string(_mpv, name, value);
-    const QByteArray output = qgetenv("SONVIRA_AUDIO_OUTPUT");
-    if (!output.isEmpty())
-        mpv_set_option_string(_mpv, "ao", output.constData());
+    for (const auto& [name, value] : std::as_const(_settings.options)) {
+        if (const int result = mpv_set_option_string(_mpv, name.constData(), value.constData()); result < 0)
+            qCWarning(lcPlayer) << "mpv option" << name << "not set:" << mpv_error_string(result);
+    }
 
-    if (mpv_initialize(_mpv) < 0)
-        qFatal("libmpv could not be initialised");
+    if (const int result = mpv_initialize(_mpv); result < 0) {
+        qCCritical(lcPlayer) << "mpv:" << mpv_error_string(result);
+        giveUp("libmpv could not be initialised");
+        return;
+    }
 
     const std::pair<Observed, const char*> observed[] = {
         {Observed::TimePos, "time-pos"},
@@ -85,8 +113,10 @@ MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
     // ask; it reports idle right after that, within milliseconds.
     for (;;) {
         const mpv_event* event = mpv_wait_event(_mpv, 5.0);
-        if (event->event_id == MPV_EVENT_NONE)
-            qFatal("libmpv did not start");
+        if (event->event_id == MPV_EVENT_NONE) {
+            giveUp("libmpv did not start");
+            return;
+        }
         if (event->event_id == MPV_EVENT_IDLE)
             break;
         handleEvent(*event);
@@ -103,15 +133,28 @@ MpvAudioPlayer::MpvAudioPlayer(QObject* parent) : AudioPlayer(parent)
         this);
 }
 
+void MpvAudioPlayer::giveUp(const char* why)
+{
+    // The program goes on without sound; every load says why.
+    qCCritical(lcPlayer) << "Audio playback is off:" << why;
+    _startFailure = QString::fromUtf8(why);
+    if (_mpv)
+        mpv_terminate_destroy(std::exchange(_mpv, nullptr));
+}
+
 MpvAudioPlayer::~MpvAudioPlayer()
 {
     settlePendingLoad(u"the player went away"_s);
+    if (!_mpv)
+        return;
     mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
     mpv_terminate_destroy(_mpv);
 }
 
 QCoro::Task<> MpvAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
 {
+    if (!_mpv)
+        throw LoadError(_startFailure.toStdString());
     if (sources.isEmpty())
         throw LoadError("empty source list");
     dropList();
@@ -135,15 +178,23 @@ QCoro::Task<> MpvAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
     QFuture<QString> opened = outcome.future();
     outcome.start();
     _loadOutcome.emplace(std::move(outcome));
+    const quint64 list = _lists;
     _awaitedEntry = _entryOfSource[initial];
-    startItem(initial, 0);
     _current = initial;
+    startItem(initial, 0);
     publishState();
 
     QPointer<MpvAudioPlayer> self(this);
-    const QString error = co_await opened;
+    QString error = co_await opened;
     if (!self)
         throw LoadError("the player went away");
+    if (list != _lists)
+        throw LoadError("replaced by a newer list or stopped");
+    // Until now a failure of the item is still the failure of this load.
+    _awaitedEntry.reset();
+    if (error.isEmpty())
+        error = std::exchange(_lateLoadError, QString());
+    publishState();
     if (!error.isEmpty())
         throw LoadError(error.toStdString());
 }
@@ -167,7 +218,7 @@ void MpvAudioPlayer::append(const AudioSource& source)
 void MpvAudioPlayer::play()
 {
     if (_halted && _current) {
-        startItem(*_current, 0);
+        startItem(*_current, _positionMs);
     } else if (_eofReached) {
         // At the end of the list: play means hearing the last item again, not silence.
         command({u"seek"_s, 0, u"absolute"_s});
@@ -191,8 +242,15 @@ void MpvAudioPlayer::seek(qint64 positionMs, std::optional<int> index)
 {
     if (index && (*index < 0 || *index >= _sources.size()))
         return;
-    if (index && (index != _current || _halted || _openingEntry)) {
+    const bool stopped = _halted || _retry->isActive();
+    if (index && (index != _current || stopped || _openingEntry)) {
         startItem(*index, positionMs);
+        return;
+    }
+    if (stopped) {
+        // The item starts there when it is played or tried again.
+        _positionMs = std::max<qint64>(positionMs, 0);
+        emit positionChanged(_positionMs);
         return;
     }
     command({u"seek"_s, double(positionMs) / 1000.0, u"absolute"_s});
@@ -273,15 +331,25 @@ void MpvAudioPlayer::handleEvent(const mpv_event& event)
 void MpvAudioPlayer::handleStartFile(qint64 entryId)
 {
     qCDebug(lcPlayer) << "mpv opens entry" << entryId;
-    _openingEntry = entryId;
-    _positionMs = 0;
-    _durationMs.reset();
-    _cutOffReported = false;
+    if (_requestedEntry) {
+        // mpv may have begun another entry before it took the request: that is not a move.
+        if (*_requestedEntry != entryId)
+            return;
+        _requestedEntry.reset();
+    } else if (_halted || _retry->isActive()) {
+        return; // begun by mpv before it was stopped on the failed item
+    }
     const auto source = _sourceOfEntry.constFind(entryId);
-    // After a failed load mpv may start the next entry before it is stopped: that is not a move.
-    if (source == _sourceOfEntry.cend() || _halted || _current == *source)
+    if (source == _sourceOfEntry.cend())
+        return;
+    _openingEntry = entryId;
+    _positionMs = _startAt && _startAt->first == entryId ? _startAt->second : 0;
+    _durationMs.reset();
+    if (_current == *source)
         return;
     _current = *source;
+    _resumedAtMs.reset();
+    _triesUsed = 0;
     emit currentIndexChanged(*source);
 }
 
@@ -290,9 +358,11 @@ void MpvAudioPlayer::handleFileLoaded()
     if (!_openingEntry)
         return;
     const qint64 entry = *std::exchange(_openingEntry, std::nullopt);
-    if (_seekOnLoad && _seekOnLoad->first == entry)
-        command({u"seek"_s, double(_seekOnLoad->second) / 1000.0, u"absolute"_s});
-    _seekOnLoad.reset();
+    if (_startAt) {
+        // Items mpv goes on to by itself start at their beginning.
+        setProperty("start", u"none"_s);
+        _startAt.reset();
+    }
     if (_awaitedEntry == entry)
         settlePendingLoad(QString());
 }
@@ -302,38 +372,40 @@ void MpvAudioPlayer::handleEndFile(qint64 entryId, int reason, int error)
     qCDebug(lcPlayer) << "mpv ends entry" << entryId << "reason" << reason << mpv_error_string(error);
     if (_openingEntry == entryId)
         _openingEntry.reset();
+    if (!isActive(entryId)) {
+        if (_awaitedEntry == entryId && _loadOutcome &&
+            (reason == MPV_END_FILE_REASON_STOP || reason == MPV_END_FILE_REASON_QUIT))
+            settlePendingLoad(u"stopped before it opened"_s);
+        return;
+    }
     if (reason == MPV_END_FILE_REASON_ERROR) {
-        const QString message = QString::fromUtf8(mpv_error_string(error));
-        if (_awaitedEntry == entryId) {
-            // The initial item did not open: stay on it instead of letting mpv skip ahead.
-            _halted = true;
-            command({u"stop"_s, u"keep-playlist"_s});
-            settlePendingLoad(message);
-        } else if (_sourceOfEntry.contains(entryId)) {
-            emit playbackError(message);
-        }
-        return;
+        // Only an item that could not be opened is worth another try; a missing audio output or an
+        // unknown format stays so.
+        fail(QString::fromUtf8(mpv_error_string(error)), error == MPV_ERROR_LOADING_FAILED);
+    } else if (reason == MPV_END_FILE_REASON_EOF) {
+        failIfCutOff();
     }
-    if (reason == MPV_END_FILE_REASON_EOF && _sourceOfEntry.contains(entryId)) {
-        reportIfCutOff();
-        return;
-    }
-    if (_awaitedEntry == entryId &&
-        (reason == MPV_END_FILE_REASON_STOP || reason == MPV_END_FILE_REASON_QUIT))
-        settlePendingLoad(u"stopped before it opened"_s);
 }
 
 void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
 {
+    // Reports of an entry mpv had begun before it was stopped on a failed item are not ours.
+    const bool stopped = _halted || _retry->isActive();
     switch (which) {
     case Observed::TimePos:
         // mpv starts an item slightly below zero while its audio output fills up.
-        if (value.isValid()) {
+        if (value.isValid() && !stopped) {
             _positionMs = std::max<qint64>(std::llround(value.toDouble() * 1000.0), 0);
             emit positionChanged(_positionMs);
+            if (_resumedAtMs && _positionMs >= *_resumedAtMs + healedAfterMs) {
+                _resumedAtMs.reset();
+                _triesUsed = 0;
+            }
         }
         break;
     case Observed::Duration:
+        if (stopped)
+            break;
         _durationMs =
             value.isValid() ? std::optional<qint64>(std::llround(value.toDouble() * 1000.0)) : std::nullopt;
         emit durationChanged(_durationMs);
@@ -346,8 +418,9 @@ void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
         break;
     case Observed::EofReached:
         _eofReached = value.toBool();
-        if (_eofReached)
-            reportIfCutOff(); // the last item stays open at its end instead of ending
+        // The last item stays open at its end instead of ending.
+        if (_eofReached && _current && isActive(_entryOfSource[*_current]))
+            failIfCutOff();
         break;
     case Observed::IdleActive:
         _idle = value.toBool();
@@ -355,13 +428,62 @@ void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
     }
 }
 
-void MpvAudioPlayer::reportIfCutOff()
+bool MpvAudioPlayer::isActive(qint64 entryId) const
 {
-    // A stream whose connection drops ends like a complete one, only too early.
-    if (_cutOffReported || !_durationMs || !endsTooEarly(_positionMs, *_durationMs))
+    return _current && !_halted && !_retry->isActive() && !_requestedEntry &&
+           _entryOfSource.value(*_current, -1) == entryId;
+}
+
+bool MpvAudioPlayer::failIfCutOff()
+{
+    // A stream whose connection drops for good ends like a complete one, only too early.
+    if (_sources[*_current].kind != AudioSource::Kind::Stream || !_durationMs ||
+        !endsTooEarly(_positionMs, *_durationMs))
+        return false;
+    fail(u"the stream ended at %1 ms of %2 ms"_s.arg(_positionMs).arg(*_durationMs), true);
+    return true;
+}
+
+void MpvAudioPlayer::fail(const QString& why, bool canHeal)
+{
+    const qint64 entry = _entryOfSource[*_current];
+    // Left alone, mpv would go on to the next entry.
+    command({u"stop"_s, u"keep-playlist"_s});
+    _openingEntry.reset();
+    _eofReached = false;
+    _pausedForCache = false;
+
+    if (canHeal && _sources[*_current].kind == AudioSource::Kind::Stream &&
+        _triesUsed < _settings.retryDelays.size()) {
+        const auto wait = _settings.retryDelays[_triesUsed++];
+        qCInfo(lcPlayer) << "Stream broke (" << why << "): try" << _triesUsed << "of"
+                         << _settings.retryDelays.size() << "from" << _positionMs << "ms in" << wait.count()
+                         << "ms";
+        _retry->start(wait);
         return;
-    _cutOffReported = true;
-    emit playbackError(u"the stream ended at %1 ms of %2 ms"_s.arg(_positionMs).arg(*_durationMs));
+    }
+
+    _halted = true;
+    _triesUsed = 0;
+    _resumedAtMs.reset();
+    setProperty("pause", true);
+    _paused = true;
+    if (_awaitedEntry != entry) {
+        emit playbackError(why);
+    } else if (_loadOutcome) {
+        settlePendingLoad(why);
+    } else {
+        _lateLoadError = why;
+    }
+}
+
+void MpvAudioPlayer::tryAgain()
+{
+    if (!_current)
+        return;
+    _resumedAtMs = _positionMs;
+    startItem(*_current, _positionMs, false);
+    publishState();
 }
 
 void MpvAudioPlayer::publishState()
@@ -369,8 +491,10 @@ void MpvAudioPlayer::publishState()
     ProcessingState state = ProcessingState::Ready;
     if (_sources.isEmpty())
         state = ProcessingState::Idle;
-    else if (_openingEntry || _awaitedEntry)
+    else if (_openingEntry || _awaitedEntry || _requestedEntry)
         state = ProcessingState::Loading;
+    else if (_retry->isActive())
+        state = ProcessingState::Buffering;
     else if (_idle || _halted)
         state = ProcessingState::Idle;
     else if (_eofReached)
@@ -387,6 +511,8 @@ void MpvAudioPlayer::publishState()
 
 int MpvAudioPlayer::command(const QVariantList& args)
 {
+    if (!_mpv)
+        return MPV_ERROR_UNINITIALIZED;
     MpvNode node(args);
     const int result = mpv_command_node(_mpv, node.get(), nullptr);
     if (result < 0)
@@ -396,6 +522,8 @@ int MpvAudioPlayer::command(const QVariantList& args)
 
 void MpvAudioPlayer::setProperty(const char* name, const QVariant& value)
 {
+    if (!_mpv)
+        return;
     MpvNode node(value);
     const int result = mpv_set_property(_mpv, name, MPV_FORMAT_NODE, node.get());
     if (result < 0)
@@ -405,7 +533,7 @@ void MpvAudioPlayer::setProperty(const char* name, const QVariant& value)
 QVariant MpvAudioPlayer::property(const QString& name) const
 {
     mpv_node node;
-    if (mpv_get_property(_mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, &node) < 0)
+    if (!_mpv || mpv_get_property(_mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, &node) < 0)
         return {};
     const QVariant value = MpvNode::toVariant(node);
     mpv_free_node_contents(&node);
@@ -424,21 +552,29 @@ qint64 MpvAudioPlayer::appendEntry(const AudioSource& source)
 void MpvAudioPlayer::dropList()
 {
     settlePendingLoad(u"replaced by a newer list"_s);
+    ++_lists;
     command({u"stop"_s});
+    if (_startAt)
+        setProperty("start", u"none"_s);
     _sources.clear();
     _entryOfSource.clear();
     _sourceOfEntry.clear();
     _order.clear();
     _current.reset();
+    _requestedEntry.reset();
     _openingEntry.reset();
-    _seekOnLoad.reset();
+    _awaitedEntry.reset();
+    _lateLoadError.clear();
+    _startAt.reset();
     _halted = false;
+    _retry->stop();
+    _triesUsed = 0;
+    _resumedAtMs.reset();
     _eofReached = false;
 }
 
 void MpvAudioPlayer::settlePendingLoad(const QString& error)
 {
-    _awaitedEntry.reset();
     if (!_loadOutcome)
         return;
     _loadOutcome->addResult(error);
@@ -446,13 +582,24 @@ void MpvAudioPlayer::settlePendingLoad(const QString& error)
     _loadOutcome.reset();
 }
 
-void MpvAudioPlayer::startItem(int source, qint64 positionMs)
+void MpvAudioPlayer::startItem(int source, qint64 positionMs, bool renewTries)
 {
     _halted = false;
+    _retry->stop();
+    if (renewTries) {
+        _triesUsed = 0;
+        _resumedAtMs.reset();
+    }
     const qint64 entry = _entryOfSource[source];
-    if (positionMs > 0)
-        _seekOnLoad = std::pair{entry, positionMs};
-    command({u"playlist-play-index"_s, _order.positionOf(source)});
+    // The position is where mpv opens the item, so not a moment of its beginning is heard first.
+    if (positionMs > 0) {
+        _startAt = std::pair{entry, positionMs};
+        setProperty("start", QString::number(double(positionMs) / 1000.0, 'f', 3));
+    } else if (std::exchange(_startAt, std::nullopt)) {
+        setProperty("start", u"none"_s);
+    }
+    if (command({u"playlist-play-index"_s, _order.positionOf(source)}) >= 0)
+        _requestedEntry = entry;
 }
 
 void MpvAudioPlayer::reorderPlaylist(QList<int> from)

@@ -3,28 +3,47 @@
 #include "playback/AudioPlayer.h"
 #include "playback/PlayOrder.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QPromise>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <utility>
 
+class QTimer;
 struct mpv_handle;
 struct mpv_event;
 
 // The audio player on libmpv. mpv's own playlist is kept in play order (shuffled or not), so mpv
 // advances by itself and plays gaplessly; positions in that playlist map back to source indexes.
 //
+// An item that fails stays current and the player stops there (paused, its position kept): mpv
+// must not move on by itself. A stream that breaks or does not open is tried again from its position
+// a bounded number of times before that; only then is it an error. Play tries a failed item again.
+//
 // libmpv runs its own threads; its wakeup callback only queues a call, and the events are drained
-// on the thread this object lives on.
+// on the thread this object lives on. When libmpv cannot start, the player still exists: every load
+// fails with the reason, which is also logged.
 class MpvAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
 
 public:
-    // Audio output from the environment variable SONVIRA_AUDIO_OUTPUT when set ("null" for headless
-    // runs), else mpv's default.
-    explicit MpvAudioPlayer(QObject* parent = nullptr);
+    struct Settings
+    {
+        // mpv options set before it starts, after the player's own (the audio output among them).
+        QList<std::pair<QByteArray, QByteArray>> options;
+        // The wait before each new try of a stream that broke or did not open; as many tries as waits.
+        QList<std::chrono::milliseconds> retryDelays;
+
+        // mpv's default audio output, or SONVIRA_AUDIO_OUTPUT when set ("null" for headless runs);
+        // tries over about ten seconds.
+        static Settings fromEnvironment();
+    };
+
+    explicit MpvAudioPlayer(Settings settings = Settings::fromEnvironment(), QObject* parent = nullptr);
     ~MpvAudioPlayer() override;
 
     QCoro::Task<> load(QList<AudioSource> sources, int initialIndex) override;
@@ -51,8 +70,17 @@ private:
     void handleFileLoaded();
     void handleEndFile(qint64 entryId, int reason, int error);
     void handleProperty(Observed which, const QVariant& value);
-    void reportIfCutOff();
+    // The entry whose ends and reports count: the current one while it runs (not failed, not
+    // waiting for a new try, no other entry asked for).
+    bool isActive(qint64 entryId) const;
+    // True when the current stream ended well before its known length and that was handled.
+    bool failIfCutOff();
+    // Stops mpv on the current item; tries it again from its position when `canHeal` and tries are
+    // left, else it has failed: paused there, and the load or a playback error says why.
+    void fail(const QString& why, bool canHeal);
+    void tryAgain();
     void publishState();
+    void giveUp(const char* why);
 
     int command(const QVariantList& args);
     void setProperty(const char* name, const QVariant& value);
@@ -61,10 +89,13 @@ private:
     qint64 appendEntry(const AudioSource& source);
     void dropList();
     void settlePendingLoad(const QString& error);
-    void startItem(int source, qint64 positionMs);
+    // Starts an item at a position; `renewTries` for a listener's request (not for a new try).
+    void startItem(int source, qint64 positionMs, bool renewTries = true);
     void reorderPlaylist(QList<int> from);
 
+    Settings _settings;
     mpv_handle* _mpv = nullptr;
+    QString _startFailure; // why libmpv did not start; empty while it runs
     std::atomic_bool _drainQueued = false;
 
     QList<AudioSource> _sources;
@@ -74,15 +105,21 @@ private:
     LoopMode _loop = LoopMode::Off;
     std::optional<int> _current;
 
-    std::optional<qint64> _openingEntry;                  // started, not loaded yet
-    std::optional<qint64> _awaitedEntry;                  // the entry a load() waits for
-    std::optional<QPromise<QString>> _loadOutcome;        // empty text: the entry opened, else why not
-    std::optional<std::pair<qint64, qint64>> _seekOnLoad; // entry, position in ms
-    bool _halted = false; // the initial item failed: mpv must not move on by itself
+    std::optional<qint64> _requestedEntry;             // asked for, its start not reported yet
+    std::optional<qint64> _openingEntry;               // started, not loaded yet
+    std::optional<qint64> _awaitedEntry;               // the entry a load() waits for
+    std::optional<QPromise<QString>> _loadOutcome;     // empty text: the entry opened, else why not
+    QString _lateLoadError;                            // it failed after it opened, before load() returned
+    quint64 _lists = 0;                                // a load whose list was dropped fails
+    std::optional<std::pair<qint64, qint64>> _startAt; // entry, position in ms
+    bool _halted = false;                              // the current item failed: mpv is stopped on it
 
-    qint64 _positionMs = 0; // of the item that plays
+    QTimer* _retry;                     // runs while a new try of the current stream waits
+    int _triesUsed = 0;                 // of the current breakage
+    std::optional<qint64> _resumedAtMs; // where the latest try went on; the tries renew well past it
+
+    qint64 _positionMs = 0; // of the current item; kept while it has failed
     std::optional<qint64> _durationMs;
-    bool _cutOffReported = false;
     bool _paused = true;
     bool _pausedForCache = false;
     bool _eofReached = false;

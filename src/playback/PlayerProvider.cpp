@@ -353,9 +353,16 @@ void PlayerProvider::onUserStateCleared()
             announce();
         });
     }
-    _audioPlayer->stop();
+    _stopPlayback();
     announce();
     _stateStore->saveLater();
+}
+
+void PlayerProvider::_stopPlayback()
+{
+    // A load still running is cancelled, not failed: its track is gone, so it has nothing to say.
+    ++_loadGeneration;
+    _audioPlayer->stop();
 }
 
 void PlayerProvider::_clearQueue()
@@ -434,7 +441,7 @@ void PlayerProvider::cancelSleepTimer()
 
 void PlayerProvider::onSleepTimer()
 {
-    _audioPlayer->stop();
+    _stopPlayback();
     emit sleepTimerEnded();
 }
 
@@ -459,6 +466,7 @@ void PlayerProvider::onStateChanged(bool playing, AudioPlayer::ProcessingState s
 {
     using State = AudioPlayer::ProcessingState;
     const bool wasPlaying = _playing;
+    const bool wasBuffering = _buffering;
     _playing = playing;
     if (state == State::Completed) {
         if (!_endedHandled) {
@@ -469,7 +477,8 @@ void PlayerProvider::onStateChanged(bool playing, AudioPlayer::ProcessingState s
         _endedHandled = false;
     }
     _buffering = state == State::Loading || state == State::Buffering;
-    if (_playing != wasPlaying || state == State::Loading || state == State::Ready)
+    if (_playing != wasPlaying || _buffering != wasBuffering || state == State::Loading ||
+        state == State::Ready)
         announce();
 }
 

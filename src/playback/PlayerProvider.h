@@ -215,6 +215,8 @@ private:
     void _applyLoopMode();
     void _onEnded();
     void _clearQueue();
+    // Stops the audio player and cancels the load in progress.
+    void _stopPlayback();
 
     void onIndexChanged(int index);
     void onStateChanged(bool playing, AudioPlayer::ProcessingState state);

@@ -3,17 +3,20 @@
 #include <QBuffer>
 #include <QCache>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPointer>
+#include <QPromise>
 #include <QQmlEngine>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
-#include <qcoronetworkreply.h>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcCover, "sonvira.cover", QtWarningMsg)
 
@@ -29,6 +32,51 @@ QCache<QString, QImage>& decodedImages()
 QString cacheKey(const QUrl& source, int side)
 {
     return source.toString() + u'@' + QString::number(side);
+}
+
+// The covers on their way, by access manager and address: a view that asks for an address while it
+// is being fetched waits for that one answer instead of sending a request of its own. An entry
+// leaves when its answer is in, so later views go through the disk cache and its rules.
+using FetchKey = std::pair<const QNetworkAccessManager*, QString>;
+
+QHash<FetchKey, QFuture<QByteArray>>& fetchesInFlight()
+{
+    static QHash<FetchKey, QFuture<QByteArray>> fetches;
+    return fetches;
+}
+
+// The body at the address; empty when it could not be fetched.
+QFuture<QByteArray> fetchCover(QNetworkAccessManager* manager, const QUrl& source)
+{
+    const FetchKey key{manager, source.toString()};
+    if (const auto running = fetchesInFlight().constFind(key); running != fetchesInFlight().cend())
+        return *running;
+
+    auto answer = std::make_shared<QPromise<QByteArray>>();
+    answer->start();
+    const auto settle = [answer, key](const QByteArray& bytes) {
+        if (answer->future().isFinished())
+            return;
+        fetchesInFlight().remove(key);
+        answer->addResult(bytes);
+        answer->finish();
+    };
+    QNetworkRequest request(source);
+    request.setTransferTimeout(CoverImage::transferTimeoutMs);
+    QNetworkReply* reply = manager->get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, settle, path = source.path()] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            qCDebug(lcCover) << "cover" << path << "error:" << reply->errorString();
+            settle({});
+            return;
+        }
+        settle(reply->readAll());
+    });
+    // A reply that goes with its access manager never finishes.
+    QObject::connect(reply, &QObject::destroyed, [settle] { settle({}); });
+    fetchesInFlight().insert(key, answer->future());
+    return answer->future();
 }
 
 QImage readSquare(const QString& path, int side)
@@ -107,19 +155,12 @@ QCoro::Task<> CoverImage::_load(QUrl source, int side, quint64 generation)
             _show({}, Status::Error);
             co_return;
         }
-        QNetworkRequest request(source);
-        request.setTransferTimeout(transferTimeoutMs);
-        QNetworkReply* reply = engine->networkAccessManager()->get(request);
-        co_await reply;
-        reply->deleteLater();
+        QFuture<QByteArray> fetching = fetchCover(engine->networkAccessManager(), source);
+        const QByteArray bytes = co_await fetching;
         if (!self || generation != _generation)
             co_return;
-        if (reply->error() != QNetworkReply::NoError) {
-            qCDebug(lcCover) << "cover" << source.path() << "error:" << reply->errorString();
-            _show({}, Status::Error);
-            co_return;
-        }
-        decoding = QtConcurrent::run(&CoverImage::decodeSquare, reply->readAll(), side);
+        // A failed fetch has no bytes, and no bytes are no image.
+        decoding = QtConcurrent::run(&CoverImage::decodeSquare, bytes, side);
     }
     QImage image = co_await decoding;
     if (!self || generation != _generation)

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QUrl>
 
 DevServiceProcess::~DevServiceProcess()
 {
@@ -20,6 +21,26 @@ bool DevServiceProcess::start(const QStringList& extraArguments, Mail mail)
     if (mail == Mail::Development)
         arguments.append(QStringLiteral("--dev-mail"));
     arguments += extraArguments;
+    _arguments = arguments;
+    return _launch(arguments);
+}
+
+void DevServiceProcess::kill()
+{
+    _log += _process.readAllStandardError();
+    _process.kill();
+    _process.waitForFinished(5000);
+}
+
+bool DevServiceProcess::restart()
+{
+    QStringList arguments = _arguments;
+    arguments[1] = QUrl(_baseUrl).port() > 0 ? QString::number(QUrl(_baseUrl).port()) : arguments[1];
+    return _launch(arguments);
+}
+
+bool DevServiceProcess::_launch(const QStringList& arguments)
+{
     _process.start(QStringLiteral(SONVIRA_DEVSERVICE_BINARY), arguments);
     if (!_process.waitForStarted(5000)) {
         _error = _process.errorString();

@@ -19,6 +19,10 @@ public:
     // arguments; waits until it says where it listens. False (with the reason in error()) when it did
     // not come up.
     bool start(const QStringList& extraArguments = {}, Mail mail = Mail::Development);
+    // Ends the service at once (SIGKILL), dropping every connection, as a crash does.
+    void kill();
+    // Starts the killed service again on its port, with its data and arguments.
+    bool restart();
     QString baseUrl() const { return _baseUrl; }
     QString error() const { return _error; }
     // What the service wrote to its log so far.
@@ -30,4 +34,7 @@ private:
     QString _baseUrl;
     QString _error;
     QByteArray _log;
+    QStringList _arguments;
+
+    bool _launch(const QStringList& arguments);
 };

@@ -2,6 +2,7 @@
 #include "ServiceClient.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSet>
 #include <QTemporaryFile>
@@ -248,6 +249,25 @@ private slots:
             _wholeAudio = client().get(url).body;
         QCOMPARE(answer.body, _wholeAudio.mid(from, count));
         QVERIFY(_wholeAudio.startsWith("RIFF") && _wholeAudio.mid(8, 8) == "WAVEfmt ");
+    }
+
+    void audioIsSentAtTheRateAskedFor()
+    {
+        // 800 kbit/s: 100,000 bytes a second, so 300,000 bytes cannot arrive in less than 2.6 s
+        // (the first of five 64 KiB pieces at once).
+        DevServiceProcess paced;
+        QVERIFY2(paced.start({u"--audio-rate-kbps"_s, u"800"_s}), qPrintable(paced.error()));
+        ServiceClient client(paced.baseUrl());
+        const QString url = _all.first().toObject().value("url").toString();
+        QElapsedTimer clock;
+        clock.start();
+        const ServiceAnswer answer = client.get(url, {{"Range", "bytes=0-299999"}});
+        QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(answer.status, 206);
+        QCOMPARE(answer.body.size(), 300000);
+        if (_wholeAudio.isEmpty())
+            _wholeAudio = this->client().get(url).body;
+        QCOMPARE(answer.body, _wholeAudio.left(300000));
     }
 
     void theProxyServesOnlyItsOwnCatalogue_data()

@@ -2,6 +2,7 @@
 #include "WavHttpServer.h"
 #include "playback/MpvAudioPlayer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,11 +13,22 @@
 using namespace Qt::StringLiterals;
 using State = AudioPlayer::ProcessingState;
 using Loop = AudioPlayer::LoopMode;
+using namespace std::chrono_literals;
 
 namespace {
 constexpr int itemMs = 600;
 constexpr int waitMs = 8000;
-constexpr int longItem = 5; // a 3 s tone
+constexpr int healingWaitMs = 30000; // a broken stream waits for mpv's own reconnect first
+constexpr int longItem = 5;          // a 3 s tone
+
+// The player as the program makes it, with short waits between the tries of a broken stream.
+MpvAudioPlayer::Settings quickTries(QList<std::pair<QByteArray, QByteArray>> options = {})
+{
+    MpvAudioPlayer::Settings settings = MpvAudioPlayer::Settings::fromEnvironment();
+    settings.options += options;
+    settings.retryDelays = {50ms, 50ms, 50ms};
+    return settings;
+}
 
 // The reason a load failed, or an empty text when it succeeded.
 QCoro::Task<QString> loadError(AudioPlayer& player, QList<AudioSource> sources, int index)
@@ -51,6 +63,13 @@ class TestMpvAudioPlayer : public QObject
     }
     static AudioSource stream(const QString& url) { return AudioSource{AudioSource::Kind::Stream, url, {}}; }
 
+    static QList<qint64> positions(const QSignalSpy& spy)
+    {
+        QList<qint64> list;
+        for (const auto& args : spy)
+            list.append(args.at(0).toLongLong());
+        return list;
+    }
     static QList<int> indexes(const QSignalSpy& spy)
     {
         QList<int> list;
@@ -63,6 +82,17 @@ class TestMpvAudioPlayer : public QObject
     {
         return !states.isEmpty() && !states.last().at(0).toBool() &&
                states.last().at(1).value<State>() == State::Completed;
+    }
+    // Stopped on a failed item.
+    static bool halted(const QSignalSpy& states)
+    {
+        return !states.isEmpty() && !states.last().at(0).toBool() &&
+               states.last().at(1).value<State>() == State::Idle;
+    }
+    QByteArray wavBytes(int item) const
+    {
+        QFile wav(file(item).location);
+        return wav.open(QIODevice::ReadOnly) ? wav.readAll() : QByteArray();
     }
 
 private slots:
@@ -223,7 +253,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(indexes(moved), QList<int>{2}, waitMs);
     }
 
-    void aMissingFileLaterInTheListIsAPlaybackError()
+    void aMissingFileLaterInTheListStopsThereWithOneError()
     {
         MpvAudioPlayer player;
         QList<AudioSource> sources = files(3);
@@ -231,10 +261,25 @@ private slots:
         QCoro::waitFor(player.load(sources, 0));
         QSignalSpy errors(&player, &AudioPlayer::playbackError);
         QSignalSpy states(&player, &AudioPlayer::stateChanged);
+        QSignalSpy moved(&player, &AudioPlayer::currentIndexChanged);
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, waitMs);
+        QVERIFY(halted(states));
+        QCOMPARE(player.currentIndex(), 1);
+        QVERIFY(!player.isPlaying());
+
+        // Play tries it again: one more error, and it is still the current item.
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 2, waitMs);
+        QVERIFY(halted(states));
+        QCOMPARE(player.currentIndex(), 1);
+
+        // The only moves are the one into the missing file and the one asked for.
+        player.seek(0, 2);
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(completed(states), waitMs);
-        QCOMPARE(errors.size(), 1);
-        QCOMPARE(player.currentIndex(), 2);
+        QCOMPARE(indexes(moved), (QList<int>{1, 2}));
+        QCOMPARE(errors.size(), 2);
     }
 
     void aNewerLoadReplacesOneThatIsStillOpening()
@@ -249,11 +294,10 @@ private slots:
 
     void streams()
     {
-        QFile wav(file(0).location);
-        QVERIFY(wav.open(QIODevice::ReadOnly));
-        WavHttpServer server(wav.readAll());
-        MpvAudioPlayer player;
+        WavHttpServer server(wavBytes(0));
+        MpvAudioPlayer player(quickTries());
 
+        // Not there: tried again a few times, then the load fails.
         QVERIFY(!QCoro::waitFor(loadError(player, {stream(server.url("/missing"))}, 0)).isEmpty());
 
         QSignalSpy states(&player, &AudioPlayer::stateChanged);
@@ -264,28 +308,106 @@ private slots:
         QVERIFY(errors.isEmpty());
     }
 
-    void aConnectionDroppedMidStreamIsAPlaybackError_data()
+    void aStreamCutInTheMiddleGoesOnFromItsPosition_data()
     {
-        QTest::addColumn<bool>("last");
-        QTest::newRow("another item follows") << false;
-        QTest::newRow("the last item") << true;
+        QTest::addColumn<int>("refused");
+        QTest::newRow("the next connection works") << 0;
     }
-    void aConnectionDroppedMidStreamIsAPlaybackError()
+    void aStreamCutInTheMiddleGoesOnFromItsPosition()
     {
-        QFETCH(bool, last);
-        QFile wav(file(longItem).location);
-        QVERIFY(wav.open(QIODevice::ReadOnly));
-        WavHttpServer server(wav.readAll());
-        MpvAudioPlayer player;
+        QFETCH(int, refused);
+        WavHttpServer server(wavBytes(longItem));
+        server.cutNextAnswer(refused);
+        MpvAudioPlayer player(quickTries());
+        QSignalSpy errors(&player, &AudioPlayer::playbackError);
+        QSignalSpy moved(&player, &AudioPlayer::currentIndexChanged);
+        QList<qint64> heard; // of the stream
+        connect(&player, &AudioPlayer::positionChanged, this, [&](qint64 ms) {
+            if (moved.isEmpty())
+                heard.append(ms);
+        });
+        QCoro::waitFor(player.load({stream(server.url("/ok.wav")), file(1)}, 0));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty(), healingWaitMs);
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(indexes(moved), QList<int>{1});
+        QVERIFY(server.answers() >= 2);
+        // Heard through: once it has played a second it never starts over.
+        const auto played = std::find_if(heard.cbegin(), heard.cend(), [](qint64 ms) { return ms >= 1000; });
+        QVERIFY(std::all_of(played, heard.cend(), [](qint64 ms) { return ms >= 500; }));
+        QVERIFY2(heard.last() >= 2000, qPrintable(QString::number(heard.last())));
+    }
+
+    void aStreamThatStaysBrokenStopsOnItsPositionAndPlayTriesAgain()
+    {
+        WavHttpServer server(wavBytes(longItem));
+        server.cutNextAnswer(-1);
+        MpvAudioPlayer player(quickTries());
         QSignalSpy errors(&player, &AudioPlayer::playbackError);
         QSignalSpy states(&player, &AudioPlayer::stateChanged);
-        QList<AudioSource> sources{stream(server.url("/drop.wav"))};
-        if (!last)
-            sources.append(file(1));
-        QCoro::waitFor(player.load(sources, 0));
+        QSignalSpy moved(&player, &AudioPlayer::currentIndexChanged);
+        QSignalSpy reported(&player, &AudioPlayer::positionChanged);
+        QCoro::waitFor(player.load({stream(server.url("/ok.wav")), file(1)}, 0));
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, healingWaitMs);
+        QVERIFY(halted(states));
+        QCOMPARE(player.currentIndex(), 0);
+        QVERIFY(!player.isPlaying());
+        const qint64 kept = reported.last().at(0).toLongLong();
+        // The cut is at half of the 3 s; mpv ends an item when its last audio is handed to the output.
+        QVERIFY2(kept >= 500, qPrintable(QString::number(kept)));
+
+        // The service is back: play goes on from there, and then the list moves on as usual.
+        server.heal();
+        reported.clear();
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(!moved.isEmpty(), healingWaitMs);
+        QCOMPARE(indexes(moved), QList<int>{1});
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(positions(reported).first() >= kept - 50);
+    }
+
+    void anAudioOutputThatCannotOpenStopsOnTheItemUntilItIsBack()
+    {
+        // The output writes into a folder that is not there yet, as a sound card that is missing.
+        QTemporaryDir outputDir;
+        const QString device = outputDir.filePath(u"device"_s);
+        MpvAudioPlayer player(
+            quickTries({{"ao", "pcm"}, {"ao-pcm-file", QDir(device).filePath(u"out.wav"_s).toUtf8()}}));
+        QSignalSpy errors(&player, &AudioPlayer::playbackError);
+        QSignalSpy states(&player, &AudioPlayer::stateChanged);
+        QSignalSpy moved(&player, &AudioPlayer::currentIndexChanged);
+
+        const bool loadFailed = !QCoro::waitFor(loadError(player, files(3), 0)).isEmpty();
+        if (!loadFailed)
+            player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(halted(states), waitMs);
+        QCOMPARE(errors.size() + int(loadFailed), 1);
+        QCOMPARE(player.currentIndex(), 0);
+
+        // Back: play works without a new player, from the item that failed.
+        QVERIFY(QDir().mkpath(device));
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(completed(states), waitMs);
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(indexes(moved), (QList<int>{1, 2}));
+        QCOMPARE(errors.size() + int(loadFailed), 1);
+    }
+
+    void aPlayerWhoseEngineCannotStartFailsEveryLoad()
+    {
+        // An output file of no known format stops libmpv in its start.
+        MpvAudioPlayer player(quickTries({{"o", _dir.filePath(u"out.unknown-format"_s).toUtf8()}}));
+        QSignalSpy states(&player, &AudioPlayer::stateChanged);
+        QVERIFY(!QCoro::waitFor(loadError(player, files(2), 0)).isEmpty());
+        player.play();
+        player.seek(100, 1);
+        player.setVolume(0.5);
+        player.setShuffle(true);
+        player.append(file(2));
+        QCOMPARE(player.sourceCount(), 0);
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!player.currentIndex());
+        QVERIFY(!QCoro::waitFor(loadError(player, files(1), 0)).isEmpty());
     }
 };
 

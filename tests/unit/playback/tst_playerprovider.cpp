@@ -458,6 +458,54 @@ private slots:
         QTRY_VERIFY(rig.store->contains(v4)); // a failed load still saves
     }
 
+    void aLoadCancelledByAStopSaysNothing_data()
+    {
+        QTest::addColumn<bool>("sleepTimer");
+        QTest::newRow("sign-out") << false;
+        QTest::newRow("sleep timer") << true;
+    }
+    void aLoadCancelledByAStopSaysNothing()
+    {
+        QFETCH(bool, sleepTimer);
+        Rig rig(_storePath);
+        rig.audio->holdLoads = true;
+        rig.player->playList(tracks(2), 0);
+        if (sleepTimer) {
+            QSignalSpy ended(rig.player.get(), &PlayerProvider::sleepTimerEnded);
+            rig.player->startSleepTimer(0);
+            QVERIFY(ended.wait(2000));
+        } else {
+            rig.player->clearUserState();
+        }
+        QCOMPARE(rig.audio->requests.last(), u"stop"_s);
+        rig.audio->settleLoad(0, u"replaced by a newer list"_s);
+        QTRY_COMPARE(rig.audio->finishedLoads, 1);
+        QVERIFY(rig.notices.isEmpty());
+        QVERIFY(!rig.audio->requests.contains(u"play"_s));
+    }
+
+    void bufferingFollowsThePlayerUntilItStops_data()
+    {
+        QTest::addColumn<State>("after");
+        QTest::addColumn<bool>("buffering");
+        QTest::newRow("ready") << State::Ready << false;
+        QTest::newRow("stopped on a failure") << State::Idle << false;
+        QTest::newRow("waiting for the stream") << State::Buffering << true;
+    }
+    void bufferingFollowsThePlayerUntilItStops()
+    {
+        QFETCH(State, after);
+        QFETCH(bool, buffering);
+        Rig rig(_storePath);
+        rig.player->playList(tracks(2), 0);
+        rig.audio->reportState(true, State::Buffering);
+        QVERIFY(rig.player->buffering());
+        QSignalSpy changed(rig.player.get(), &PlayerProvider::bufferingChanged);
+        rig.audio->reportState(true, after);
+        QCOMPARE(rig.player->buffering(), buffering);
+        QCOMPARE(changed.size(), buffering ? 0 : 1);
+    }
+
     void onlyTheLatestLoadPlaysOrComplains_data()
     {
         QTest::addColumn<QString>("firstOutcome");

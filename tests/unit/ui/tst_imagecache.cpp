@@ -1,5 +1,5 @@
-#include "ui/CoverImage.h"
 #include "FixtureTestCase.h"
+#include "ui/CoverImage.h"
 #include "ui/ImageCacheFactory.h"
 
 #include <QBuffer>
@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +47,6 @@ HttpFixture::Answer pngAnswer(const QByteArray& cacheControl, HttpFixture::Heade
 class TestImageCache : public FixtureTestCase
 {
     Q_OBJECT
-
 
     QNetworkReply* fetch(QNetworkAccessManager& manager, const QString& path)
     {
@@ -130,13 +130,13 @@ private slots:
         QQmlEngine engine;
         engine.setNetworkAccessManagerFactory(&factory);
 
-        auto cover = [&](const QString& path) {
+        auto cover = [&](const QString& path, int decodeSize = 30) {
             auto* item = new CoverImage;
             QQmlEngine::setContextForObject(item, engine.rootContext());
             // As QML creates it: properties set between the two parser calls.
             auto* parsed = static_cast<QQmlParserStatus*>(item);
             parsed->classBegin();
-            item->setDecodeSize(30);
+            item->setDecodeSize(decodeSize);
             item->setSource(QUrl(_server->baseUrl() + path));
             parsed->componentComplete();
             return std::unique_ptr<CoverImage>(item);
@@ -148,6 +148,19 @@ private slots:
         const auto again = cover(u"/covers/a.png"_s); // from the memory cache, at once
         QCOMPARE(again->status(), CoverImage::Status::Ready);
         QCOMPARE(_server->requestCount("/covers/a.png"), 1);
+
+        // Views that show one address at several sizes while it is on its way share its one request;
+        // once it is in, the cache's rules decide (no-store: fetched again).
+        _server->script("/covers/b.png", pngAnswer("no-store"));
+        std::vector<std::unique_ptr<CoverImage>> views;
+        for (const int side : {10, 20, 40, 60})
+            views.push_back(cover(u"/covers/b.png"_s, side));
+        for (const auto& view : views)
+            QTRY_COMPARE(view->status(), CoverImage::Status::Ready);
+        QCOMPARE(_server->requestCount("/covers/b.png"), 1);
+        const auto later = cover(u"/covers/b.png"_s, 80);
+        QTRY_COMPARE(later->status(), CoverImage::Status::Ready);
+        QCOMPARE(_server->requestCount("/covers/b.png"), 2);
 
         const auto missing = cover(u"/covers/none.png"_s);
         QTRY_COMPARE(missing->status(), CoverImage::Status::Error);
