@@ -6,14 +6,19 @@ function(sonvira_warnings target)
         $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>)
 endfunction()
 
-# sonvira_test(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+# sonvira_test(NAME <name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [SESSION_BUS])
 # Adds one QtTest executable and registers it with CTest, headless and with its own data dirs.
+# SESSION_BUS runs it under a private D-Bus session bus of its own.
 function(sonvira_test)
-    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "SESSION_BUS" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
     sonvira_warnings(${T_NAME})
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(T_SESSION_BUS)
+        add_test(NAME ${T_NAME} COMMAND dbus-run-session -- $<TARGET_FILE:${T_NAME}>)
+    else()
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    endif()
     set_tests_properties(${T_NAME} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SONVIRA_AUDIO_OUTPUT=null;QT_QUICK_BACKEND=software;${T_ENV}"
         TIMEOUT 120)

@@ -24,6 +24,8 @@ packages=(
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
   # headless display for running and testing the UI
   xvfb xauth libgl1-mesa-dri
+  # a private session bus for the media session's test
+  dbus-daemon dbus-session-bus-common
 )
 
 missing=()

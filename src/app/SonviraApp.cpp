@@ -1,5 +1,6 @@
 #include "app/SonviraApp.h"
 
+#include "app/PlayerMediaSession.h"
 #include "appearance/ThemeProvider.h"
 #include "core/BuildInfo.h"
 #include "core/KeyValueStore.h"
@@ -10,6 +11,7 @@
 #include "core/SessionState.h"
 #include "library/DownloadsProvider.h"
 #include "platform/DeepLink.h"
+#include "platform/MprisService.h"
 #include "playback/MpvAudioPlayer.h"
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
@@ -19,6 +21,7 @@
 #include "ui/ImageCacheFactory.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -67,6 +70,15 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     // The sleep timer closes the program; the pending save is written on the way out.
     connect(_player, &PlayerProvider::sleepTimerEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
+    // The desktop's media controls, on the session bus where there is one.
+    _mediaSession = new PlayerMediaSession(_player, _addresses, _downloads, this);
+    connect(_mediaSession, &PlayerMediaSession::linkOpened, this, &SonviraApp::receiveLink);
+    connect(_mediaSession, &PlayerMediaSession::raiseRequested, this, &SonviraApp::_raiseWindow);
+    connect(_mediaSession, &PlayerMediaSession::quitRequested, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+    _mpris = new MprisService(_mediaSession, this);
+    _mpris->publish(QDBusConnection::sessionBus());
+
     QmlRootInstance<SonviraApp>::instance = this;
     QmlRootInstance<ServiceAddresses>::instance = _addresses;
     QmlRootInstance<Likes>::instance = _likes;
@@ -82,6 +94,8 @@ SonviraApp::~SonviraApp()
     _engine.reset(); // the views go before the objects they show
     // The last changes reach the store, and the store outlives everything that writes to it.
     _player->flushPendingSave();
+    delete _mpris;
+    delete _mediaSession;
     delete _api;
     delete _downloads;
     delete _player;
@@ -118,6 +132,15 @@ QQuickWindow* SonviraApp::window() const
 bool SonviraApp::_windowShown() const
 {
     return _engine && !_engine->rootObjects().isEmpty();
+}
+
+void SonviraApp::_raiseWindow()
+{
+    if (QQuickWindow* shown = window()) {
+        shown->show();
+        shown->raise();
+        shown->requestActivate();
+    }
 }
 
 void SonviraApp::setTabRequest(int tab)

@@ -22,6 +22,8 @@ class AppUpdater;
 class DownloadsProvider;
 class ImageCacheFactory;
 class Likes;
+class MprisService;
+class PlayerMediaSession;
 class PlayerProvider;
 class ServiceAddresses;
 class SessionState;
@@ -110,6 +112,7 @@ private:
     QCoro::Task<> _playTrackLink(QString trackId);
     void _handleLink(const QString& link);
     bool _windowShown() const;
+    void _raiseWindow();
 
     std::unique_ptr<KeyValueStore> _store;
     // Below everything that uses them; children of the root.
@@ -121,6 +124,8 @@ private:
     DownloadsProvider* _downloads = nullptr;
     ApiService* _api = nullptr;
     AppUpdater* _updater = nullptr;
+    PlayerMediaSession* _mediaSession = nullptr;
+    MprisService* _mpris = nullptr;
     // Declared before the engine, which uses it until it goes.
     std::unique_ptr<ImageCacheFactory> _imageCache;
     std::unique_ptr<QQmlApplicationEngine> _engine;

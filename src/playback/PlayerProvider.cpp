@@ -168,19 +168,29 @@ void PlayerProvider::prev()
     if (_queue.isEmpty())
         return;
     if (_positionNotifier->position() / 1000 >= 3) {
-        _audioPlayer->seek(0);
+        seek(0);
     } else if (const auto previousIndex = _audioPlayer->previousIndex()) {
         _audioPlayer->seek(0, *previousIndex);
     } else if (_repeatMode == RepeatMode::All) {
         _audioPlayer->seek(0, int(_queue.size()) - 1);
     } else {
-        _audioPlayer->seek(0);
+        seek(0);
     }
 }
 
 void PlayerProvider::togglePlay()
 {
     if (_waitForRestore([this] { togglePlay(); }))
+        return;
+    if (_current.isValid() && _audioPlayer->isPlaying())
+        pause();
+    else
+        play();
+}
+
+void PlayerProvider::play()
+{
+    if (_waitForRestore([this] { play(); }))
         return;
     if (!_current.isValid()) {
         if (_queue.isEmpty())
@@ -195,10 +205,14 @@ void PlayerProvider::togglePlay()
         _loadTrack(_queue[_currentIndex]);
         return;
     }
-    if (_audioPlayer->isPlaying())
-        _audioPlayer->pause();
-    else
-        _audioPlayer->play();
+    _audioPlayer->play();
+}
+
+void PlayerProvider::pause()
+{
+    if (_waitForRestore([this] { pause(); }))
+        return;
+    _audioPlayer->pause();
 }
 
 void PlayerProvider::jumpToQueueIndex(int index)
@@ -235,6 +249,7 @@ void PlayerProvider::seek(qint64 positionMs)
     if (_waitForRestore([this, positionMs] { seek(positionMs); }))
         return;
     _audioPlayer->seek(positionMs);
+    emit seeked(positionMs);
 }
 
 void PlayerProvider::seekTo(double fraction)
@@ -271,7 +286,16 @@ void PlayerProvider::toggleShuffle()
 {
     if (_waitForRestore([this] { toggleShuffle(); }))
         return;
-    _shuffle = !_shuffle;
+    setShuffle(!_shuffle);
+}
+
+void PlayerProvider::setShuffle(bool enabled)
+{
+    if (_waitForRestore([this, enabled] { setShuffle(enabled); }))
+        return;
+    if (enabled == _shuffle)
+        return;
+    _shuffle = enabled;
     _audioPlayer->setShuffle(_shuffle);
     announce();
     _stateStore->saveLater();
@@ -283,15 +307,24 @@ void PlayerProvider::cycleRepeat()
         return;
     switch (_repeatMode) {
     case RepeatMode::Off:
-        _repeatMode = RepeatMode::All;
+        setRepeatMode(RepeatMode::All);
         break;
     case RepeatMode::All:
-        _repeatMode = RepeatMode::One;
+        setRepeatMode(RepeatMode::One);
         break;
     case RepeatMode::One:
-        _repeatMode = RepeatMode::Off;
+        setRepeatMode(RepeatMode::Off);
         break;
     }
+}
+
+void PlayerProvider::setRepeatMode(RepeatMode mode)
+{
+    if (_waitForRestore([this, mode] { setRepeatMode(mode); }))
+        return;
+    if (mode == _repeatMode)
+        return;
+    _repeatMode = mode;
     _applyLoopMode();
     announce();
     _stateStore->saveLater();

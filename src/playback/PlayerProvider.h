@@ -127,6 +127,9 @@ public:
     Q_INVOKABLE void next(bool automatic = false);
     Q_INVOKABLE void prev();
     Q_INVOKABLE void togglePlay();
+    // Plays the current track (starting the queue when nothing is loaded), or pauses it.
+    void play();
+    void pause();
     Q_INVOKABLE void jumpToQueueIndex(int index);
     Q_INVOKABLE void addToQueue(const Track& track);
     Q_INVOKABLE void seek(qint64 positionMs);
@@ -134,7 +137,9 @@ public:
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void toggleMute();
     Q_INVOKABLE void toggleShuffle();
+    void setShuffle(bool enabled);
     Q_INVOKABLE void cycleRepeat();
+    void setRepeatMode(RepeatMode mode);
     Q_INVOKABLE void toggleRepeat() { cycleRepeat(); }
 
     // The session's sign-in, saved at once; sign-in passes the user's name, sign-out none.
@@ -178,6 +183,8 @@ signals:
     void isLoggedInChanged();
     void usernameChanged();
     void sleepEndsAtChanged();
+    // A seek asked the current track to jump to `positionMs`.
+    void seeked(qint64 positionMs);
     void favoritesChanged();
     // The end of every toggleFavorite (what the favourites listeners hear).
     void favoriteToggled();

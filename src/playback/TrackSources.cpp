@@ -4,19 +4,26 @@
 
 using namespace Qt::StringLiterals;
 
-AudioSource TrackSources::sourceFor(const Track& track) const
+AudioSource::Tag TrackSources::tagFor(const Track& track) const
 {
-    AudioSource source;
-    source.tag.id = track.id();
-    source.tag.title = track.title();
+    AudioSource::Tag tag;
+    tag.id = track.id();
+    tag.title = track.title();
     if (!track.artist().isEmpty())
-        source.tag.artist = track.artist();
+        tag.artist = track.artist();
     const QString cover = _addresses->coverUrl(track);
     if (!cover.isEmpty() && !cover.startsWith("data:"_L1)) {
         const QUrl art(cover, QUrl::StrictMode);
         if (art.isValid())
-            source.tag.art = art;
+            tag.art = art;
     }
+    return tag;
+}
+
+AudioSource TrackSources::sourceFor(const Track& track) const
+{
+    AudioSource source;
+    source.tag = tagFor(track);
 
     static constexpr auto devicePrefix = "device:"_L1;
     if (const auto path = _localAudioPath ? _localAudioPath(track.id()) : std::nullopt) {

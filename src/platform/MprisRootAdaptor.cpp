@@ -1,0 +1,37 @@
+#include "platform/MprisRootAdaptor.h"
+
+#include "platform/DeepLink.h"
+#include "platform/MediaSession.h"
+
+using namespace Qt::StringLiterals;
+
+MprisRootAdaptor::MprisRootAdaptor(QObject* object, MediaSession* session)
+    : QDBusAbstractAdaptor(object), _session(session)
+{
+}
+
+QString MprisRootAdaptor::identity() const
+{
+    return u"Sonvira"_s;
+}
+
+// The entry the program installs for its links ("sonvira.desktop"), without ".desktop".
+QString MprisRootAdaptor::desktopEntry() const
+{
+    return u"sonvira"_s;
+}
+
+QStringList MprisRootAdaptor::supportedUriSchemes() const
+{
+    return {QString(DeepLink::kScheme)};
+}
+
+void MprisRootAdaptor::Raise()
+{
+    _session->raise();
+}
+
+void MprisRootAdaptor::Quit()
+{
+    _session->quit();
+}
