@@ -2,16 +2,25 @@ import QtQuick
 import "../widgets"
 import Sonvira.Appearance
 import Sonvira.Playback
+import Sonvira.Service
+import Sonvira.Ui
 
-// The main panel's view of the playing track: the cover large, title and artist, and a control
-// that goes back to the page.
+// The main panel's view of the playing track: a header with the collapse and lyrics controls, the
+// track column and, while `showLyrics` is on, the lyrics column beside it.
 Item {
     id: root
 
+    property bool showLyrics: true
     signal closeRequested()
+    signal toggleLyricsRequested()
 
-    readonly property var track: PlayerProvider.current
-    readonly property real coverSide: Math.min(Math.max(height - 300, 120), 440, width - 48)
+    DesktopLyricsModel {
+        id: lyricsModel
+        objectName: "desktopLyrics"
+        player: PlayerProvider
+        api: ApiService
+        shown: root.showLyrics && root.visible
+    }
 
     Item {
         id: header
@@ -36,42 +45,69 @@ Item {
             font.weight: 800
             font.letterSpacing: 1.4
         }
+        HoverIcon {
+            objectName: "playerViewLyrics"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "\ue26c"
+            tooltip: root.showLyrics ? "Скрыть текст (L)" : "Показать текст (L)"
+            iconSize: 22
+            boxSize: 40
+            active: root.showLyrics
+            onClicked: root.toggleLyricsRequested()
+        }
     }
 
-    Column {
+    Item {
+        id: body
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width - 48, 520)
-        topPadding: Math.max(0, (height - implicitHeight) / 2)
+        width: parent.width
 
-        TrackCover {
-            anchors.horizontalCenter: parent.horizontalCenter
-            track: root.track.isValid ? root.track : null
-            side: root.coverSide
-            radius: ThemeProvider.r(12)
+        readonly property real lyricsWidth: PlayerGeometry.lyricsColumnWidth(width)
+
+        DesktopPlayerColumn {
+            objectName: "desktopPlayerColumn"
+            x: root.showLyrics ? 28 : Math.max(32, (body.width - width) / 2)
+            width: root.showLyrics ? body.width - 56 - body.lyricsWidth - 56
+                                   : Math.min(body.width - 64, 620)
+            height: root.showLyrics ? body.height - 60 : body.height
+            onShareCopied: copiedNotice.show("Название и ссылка скопированы")
         }
-        Item { width: 1; height: 22 }
+        Loader {
+            objectName: "desktopLyricsColumn"
+            active: root.showLyrics
+            x: body.width - 28 - body.lyricsWidth
+            width: body.lyricsWidth
+            height: body.height - 24
+            sourceComponent: DesktopLyricsColumn { lyrics: lyricsModel }
+        }
+    }
+
+    // "Название и ссылка скопированы" for 4 seconds.
+    Rectangle {
+        id: copiedNotice
+        function show(message) {
+            copiedText.text = message
+            visible = true
+            copiedTimer.restart()
+        }
+        visible: false
+        z: 10
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: copiedText.implicitWidth + 32
+        height: copiedText.implicitHeight + 28
+        radius: ThemeProvider.r(12)
+        color: ThemeProvider.surface3
         Text {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: root.track.isValid ? root.track.title : "Ничего не играет"
-            elide: Text.ElideRight
-            maximumLineCount: 1
+            id: copiedText
+            anchors.centerIn: parent
             color: ThemeProvider.text
-            font.pixelSize: 24
-            font.weight: 900
-            font.letterSpacing: -0.5
+            font.pixelSize: 14
         }
-        Item { width: 1; height: 4 }
-        Text {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: root.track.isValid ? root.track.artist : ""
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: ThemeProvider.textDim
-            font.pixelSize: 15
-        }
+        Timer { id: copiedTimer; interval: 4000; onTriggered: copiedNotice.visible = false }
     }
 }

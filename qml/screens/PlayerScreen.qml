@@ -1,11 +1,15 @@
 import QtQuick
 import "../widgets"
 import Sonvira.Appearance
+import Sonvira.Library
 import Sonvira.Playback
+import Sonvira.Service
+import Sonvira.Ui
 
-// The phone's full player: a row with the chevron that closes it, the current track's large cover,
-// its title and artist. Dragging the cover down moves the player down with the finger; the shell
-// decides on release whether it closes or settles back.
+// The phone's full player. Under the header a page scrolls: its first section fills the height under
+// the header (cover or queue, title and like, progress, transport, the action chips) and the lyrics
+// card follows below. Dragging the cover scrolls the page first; only at its top does the player
+// follow the finger down, and the shell decides on release whether it closes or settles back.
 Item {
     id: root
 
@@ -16,75 +20,170 @@ Item {
     readonly property var track: PlayerProvider.current
     // A finger is on the cover; the shell keeps the gesture alive while the player moves.
     readonly property bool dragging: coverDrag.pressed
+    property bool showLyrics: false
+    property bool showQueue: false
 
-    Item {
-        id: header
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.topMargin: 8
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
-        height: 48
-
-        IconButton {
-            objectName: "playerClose"
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            icon: "\ue313"
-            size: 30
-            color: ThemeProvider.text
-            onClicked: root.close()
-        }
+    LyricsModel {
+        id: lyricsModel
+        objectName: "playerLyrics"
+        player: PlayerProvider
+        api: ApiService
+        downloads: DownloadsProvider
+    }
+    // The options sheet's like: it outlives the sheet, so its failure notice still shows.
+    LikeFlow {
+        id: optionsLike
+        control: LikeFlow.OptionsSheet
+        player: PlayerProvider
+        api: ApiService
+        downloads: DownloadsProvider
+        onNotice: text => snack.show(text, true)
     }
 
-    Column {
-        anchors.top: header.bottom
-        anchors.topMargin: 24
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: 20
-        anchors.rightMargin: 20
-        spacing: 24
+    Text {
+        anchors.centerIn: parent
+        visible: !root.track.isValid
+        text: "Ничего не играет"
+        color: ThemeProvider.textMute
+        font.pixelSize: 15
+    }
 
-        TrackCover {
-            id: cover
-            objectName: "playerCover"
-            anchors.horizontalCenter: parent.horizontalCenter
-            side: Math.max(120, Math.min(560, root.width - 40, root.height - header.height - 220))
-            radius: ThemeProvider.r(20)
-            track: root.track
+    Rectangle {
+        id: page
+        anchors.fill: parent
+        visible: root.track.isValid && !root.showLyrics
+        color: ThemeProvider.bg
 
-            // Only a downward drag moves the player; there is nothing above the cover to scroll to.
-            VerticalDragArea {
-                id: coverDrag
-                anchors.fill: parent
-                onDragged: delta => { if (delta > 0) root.drag(delta) }
-                onDragEnded: velocity => root.dragEnd(velocity)
-            }
-        }
-
-        Column {
+        PlayerHeader {
+            id: header
+            objectName: "playerHeader"
             width: parent.width
-            spacing: 6
-            Text {
-                width: parent.width
-                text: root.track.title
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: ThemeProvider.text
-                font.pixelSize: 22
-                font.weight: 800
+            z: 1
+            onCloseRequested: root.close()
+            onOptionsRequested: options.openFor(root.track)
+        }
+
+        Flickable {
+            id: scroller
+            objectName: "playerPage"
+            anchors.top: header.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            clip: true
+            contentWidth: width
+            contentHeight: section.height + card.height + 32
+            boundsBehavior: Flickable.DragAndOvershootBounds
+
+            function scrollBy(delta) {
+                contentY = Math.max(0, Math.min(contentHeight - height, contentY - delta))
             }
-            Text {
-                width: parent.width
-                visible: text.length > 0
-                text: root.track.artist
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: ThemeProvider.textMute
-                font.pixelSize: 15
+
+            Column {
+                id: section
+                width: scroller.width
+                height: scroller.height
+
+                Item {
+                    id: coverArea
+                    width: parent.width
+                    height: section.height - meta.height - progress.height - controls.height
+                            - actions.height - 12
+                    readonly property real side: PlayerGeometry.phoneCoverSide(width, height)
+
+                    // Painted once per size: black at 0.5, 10 px down, blur 24.
+                    SoftGlow {
+                        visible: !root.showQueue
+                        anchors.centerIn: parent
+                        anchors.verticalCenterOffset: 10
+                        width: coverArea.side + blur * 4
+                        height: coverArea.side + blur * 4
+                        shapeWidth: coverArea.side
+                        shapeHeight: coverArea.side
+                        cornerRadius: ThemeProvider.r(20)
+                        blur: 24
+                        color: Qt.rgba(0, 0, 0, 0.5)
+                    }
+                    TrackCover {
+                        id: cover
+                        objectName: "playerCover"
+                        visible: !root.showQueue
+                        anchors.centerIn: parent
+                        side: coverArea.side
+                        radius: ThemeProvider.r(20)
+                        iconSize: 80
+                        fadeIn: true
+                        track: root.track
+
+                        VerticalDragArea {
+                            id: coverDrag
+                            anchors.fill: parent
+                            preventStealing: true
+                            onDragged: delta => {
+                                if (scroller.contentY <= 0 && delta > 0)
+                                    root.drag(delta)
+                                else
+                                    scroller.scrollBy(delta)
+                            }
+                            onDragEnded: velocity => { if (scroller.contentY <= 0) root.dragEnd(velocity) }
+                        }
+                    }
+                    Rectangle {
+                        visible: root.showQueue
+                        anchors.centerIn: parent
+                        width: coverArea.side
+                        height: coverArea.side
+                        radius: ThemeProvider.r(20)
+                        color: ThemeProvider.alpha(ThemeProvider.surface, 0.25)
+                        border.width: 1
+                        border.color: ThemeProvider.alpha(ThemeProvider.text, 0.35)
+                        clip: true
+                        Loader {
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            active: root.showQueue
+                            sourceComponent: PlayerQueueView {}
+                        }
+                    }
+                }
+                PlayerTrackMeta { id: meta; width: parent.width; track: root.track }
+                PlayerProgress { id: progress; width: parent.width }
+                PlayerControls { id: controls; width: parent.width }
+                PlayerActions {
+                    id: actions
+                    width: parent.width
+                    queueShown: root.showQueue
+                    onQueueToggled: root.showQueue = !root.showQueue
+                }
+            }
+
+            LyricsPreviewCard {
+                id: card
+                objectName: "lyricsPreview"
+                x: 16
+                y: section.height
+                width: parent.width - 32
+                lyrics: lyricsModel
+                onOpenRequested: root.showLyrics = true
             }
         }
     }
+
+    Loader {
+        anchors.fill: parent
+        active: root.showLyrics && root.track.isValid
+        sourceComponent: FullLyricsView {
+            lyrics: lyricsModel
+            track: root.track
+            onCloseRequested: root.showLyrics = false
+        }
+    }
+
+    PlayerOptionsSheet {
+        id: options
+        likeFlow: optionsLike
+        onInfoRequested: track => info.openFor(track)
+        onAddedToQueue: snack.show("Добавлено в очередь", false)
+    }
+    PlayerTrackInfo { id: info }
+    SnackBar { id: snack }
 }

@@ -101,7 +101,9 @@ Rectangle {
 
                 DesktopPlayerView {
                     anchors.fill: parent
+                    showLyrics: shellState.showLyrics
                     onCloseRequested: shellState.playerOpen = false
+                    onToggleLyricsRequested: shellState.showLyrics = !shellState.showLyrics
                 }
             }
         }

@@ -3,6 +3,8 @@
 #include "core/SessionState.h"
 #include "core/UriEncoding.h"
 
+#include <QUrlQuery>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -75,6 +77,17 @@ QString ServiceAddresses::streamUrl(const Track& track) const
 QString ServiceAddresses::shareUrl(const QString& trackId) const
 {
     return onService(u"/t/"_s + trackId);
+}
+
+QUrl ServiceAddresses::clipSearchUrl(const Track& track)
+{
+    // Titles carry "&", "#", "?" and "+": QUrlQuery encodes the first three inside a value; a "+"
+    // would read as a space on the other side, so it goes encoded too.
+    QUrlQuery query;
+    query.addQueryItem(u"search_query"_s, track.artist() + u' ' + track.title() + u" official video"_s);
+    QUrl url(u"https://www.youtube.com/results"_s);
+    url.setQuery(query.query(QUrl::FullyEncoded).replace(u'+', "%2B"_L1), QUrl::StrictMode);
+    return url;
 }
 
 QUrl ServiceAddresses::fileUrl(const QString& path)

@@ -45,6 +45,8 @@ public:
     // An avatar or banner the service gives: a path on the base, an absolute http(s) or data:
     // address as it is; empty for none.
     Q_INVOKABLE QString imageUrl(const QString& address) const;
+    // The browser's video search for the track's clip: "<artist> <title> official video".
+    Q_INVOKABLE static QUrl clipSearchUrl(const Track& track);
     // A file on this device (a downloaded cover) as an address for an image; empty for no path.
     Q_INVOKABLE static QUrl fileUrl(const QString& path);
 

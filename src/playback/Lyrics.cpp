@@ -4,9 +4,12 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
-std::optional<Lyrics> Lyrics::fromJson(const QJsonObject& json)
+std::optional<Lyrics> Lyrics::fromJson(const QJsonObject& json, Texts texts)
 {
     Lyrics lyrics;
     lyrics.found = json.value("found"_L1) == QJsonValue(true);
@@ -25,8 +28,10 @@ std::optional<Lyrics> Lyrics::fromJson(const QJsonObject& json)
         const auto time = json::number(line, "time"_L1);
         if (!text || !time)
             return std::nullopt;
-        const QString trimmed = text->value_or(QString()).trimmed();
-        if (!trimmed.isEmpty())
+        const QString given = text->value_or(QString());
+        if (texts == Texts::AsGiven)
+            lyrics.lines.append(LyricLine{time->value_or(0.0), given});
+        else if (const QString trimmed = given.trimmed(); !trimmed.isEmpty())
             lyrics.lines.append(LyricLine{time->value_or(0.0), trimmed});
     }
     return lyrics;
@@ -37,14 +42,36 @@ bool Lyrics::isTimed(const QList<LyricLine>& lines)
     return std::any_of(lines.cbegin(), lines.cend(), [](const LyricLine& line) { return line.time > 0; });
 }
 
+namespace {
+// The index before the first line whose time lies ahead of the position; the last index when none
+// does, -1 when the first one does.
+int lineBeforeNextTime(const QList<LyricLine>& lines, qint64 positionMs)
+{
+    const double seconds = double(positionMs) / 1000.0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].time > seconds)
+            return i - 1;
+    }
+    return int(lines.size()) - 1;
+}
+} // namespace
+
 int Lyrics::currentLine(const QList<LyricLine>& lines, qint64 positionMs)
 {
     if (!isTimed(lines))
         return 0;
-    const double seconds = double(positionMs) / 1000.0;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].time > seconds)
-            return std::max(i - 1, 0);
-    }
-    return int(lines.size()) - 1;
+    return std::max(lineBeforeNextTime(lines, positionMs), 0);
+}
+
+int Lyrics::syncedLine(const QList<LyricLine>& lines, qint64 positionMs)
+{
+    return lineBeforeNextTime(lines, positionMs);
+}
+
+int Lyrics::countdown(const QList<LyricLine>& lines, qint64 positionMs)
+{
+    if (lines.isEmpty() || syncedLine(lines, positionMs) != -1)
+        return 0;
+    const double ahead = lines.first().time - double(positionMs) / 1000.0;
+    return ahead > 0 && ahead <= 3 ? int(std::ceil(ahead)) : 0;
 }

@@ -1,5 +1,7 @@
 #include "playback/PlayerPositionNotifier.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 
 namespace {
@@ -19,21 +21,33 @@ PlayerPositionNotifier::PlayerPositionNotifier(QObject* parent)
 PlayerPositionNotifier::PlayerPositionNotifier(Clock clock, QObject* parent)
     : QObject(parent), _clock(std::move(clock))
 {
+    _heldBack.setSingleShot(true);
+    connect(&_heldBack, &QTimer::timeout, this, &PlayerPositionNotifier::_announce);
 }
 
 void PlayerPositionNotifier::update(qint64 positionMs, qint64 durationMs)
 {
     _positionMs = positionMs;
     _durationMs = durationMs;
-    const qint64 now = _clock();
-    if (_lastNotifyMs && now - *_lastNotifyMs < minimumIntervalMs)
+    const qint64 sinceLast = _lastNotifyMs ? _clock() - *_lastNotifyMs : minimumIntervalMs;
+    if (sinceLast >= minimumIntervalMs) {
+        _announce();
         return;
-    _lastNotifyMs = now;
+    }
+    if (!_heldBack.isActive())
+        _heldBack.start(int(std::clamp<qint64>(minimumIntervalMs - sinceLast, 0, minimumIntervalMs)));
+}
+
+void PlayerPositionNotifier::_announce()
+{
+    _heldBack.stop();
+    _lastNotifyMs = _clock();
     emit changed();
 }
 
 void PlayerPositionNotifier::forceNotify()
 {
+    _heldBack.stop();
     _lastNotifyMs.reset();
     emit changed();
 }

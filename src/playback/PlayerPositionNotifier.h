@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
 
 // Position and length of the current item, announced at most once per 250 ms so the views that
-// show progress rebuild at a bounded rate. The values are always the latest, announced or not.
+// show progress rebuild at a bounded rate. The values are always the latest, announced or not, and
+// an update held back is announced when its 250 ms are over: a paused player reports a seek once, and
+// that one report must reach the views.
 class PlayerPositionNotifier : public QObject
 {
     Q_OBJECT
@@ -28,7 +31,8 @@ public:
     qint64 position() const { return _positionMs; }
     qint64 duration() const { return _durationMs; }
 
-    // Stores both values; announces when 250 ms have passed since the last announcement.
+    // Stores both values; announces when 250 ms have passed since the last announcement, or else
+    // once they have.
     void update(qint64 positionMs, qint64 durationMs);
     // Announces now, and lets the next update announce too.
     void forceNotify();
@@ -37,7 +41,10 @@ signals:
     void changed();
 
 private:
+    void _announce();
+
     Clock _clock;
+    QTimer _heldBack; // announces an update the interval held back
     qint64 _positionMs = 0;
     qint64 _durationMs = 0;
     std::optional<qint64> _lastNotifyMs; // none: the next update announces

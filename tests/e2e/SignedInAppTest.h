@@ -37,6 +37,19 @@ protected:
         QVERIFY2(_service.start(serviceArguments), qPrintable(_service.error()));
         QVERIFY(ServiceClient(_service.baseUrl()).signUp(username, password));
         qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
+        launch(size, std::move(installer));
+        if (QTest::currentTestFailed())
+            return;
+        auto login = _app->api()->login(username, password);
+        const QJsonObject answer = QCoro::waitFor(login);
+        QVERIFY2(!answer.contains(QStringLiteral("error")),
+                 qPrintable(answer.value(QStringLiteral("error")).toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+    }
+
+    // The root on the test's data at `size`, past its splash.
+    void launch(QSize size, std::unique_ptr<PackageInstaller> installer = nullptr)
+    {
         _app = std::make_unique<SonviraApp>(
             SonviraApp::Options{_data.filePath(QStringLiteral("store.sqlite")), std::nullopt,
                                 std::make_unique<FakeCredentialStore>(), std::move(installer)});
@@ -44,11 +57,12 @@ protected:
         _app->window()->resize(size);
         QVERIFY(QTest::qWaitForWindowExposed(_app->window()));
         QTRY_VERIFY_WITH_TIMEOUT(_app->splashDone(), 8000);
-        auto login = _app->api()->login(username, password);
-        const QJsonObject answer = QCoro::waitFor(login);
-        QVERIFY2(!answer.contains(QStringLiteral("error")),
-                 qPrintable(answer.value(QStringLiteral("error")).toString()));
-        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+    }
+    // The program started again on the same data.
+    void restart(QSize size)
+    {
+        _app.reset();
+        launch(size);
     }
 
     QObject* object(const QString& name) { return findInScene(_app->window()->contentItem(), name); }

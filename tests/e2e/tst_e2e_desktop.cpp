@@ -114,6 +114,17 @@ private slots:
         key(Qt::Key_L);
         QCOMPARE(_app->store()->getBool(u"desktopLyrics"_s), std::optional<bool>(true));
     }
+
+    // Hidden lyrics stay hidden when the program starts again on the same store.
+    void theLyricsToggleSurvivesARestart()
+    {
+        shellState()->setProperty("showLyrics", false);
+        QCOMPARE(_app->store()->getBool(u"desktopLyrics"_s), std::optional<bool>(false));
+        restart(QSize(1280, 800));
+        QTRY_VERIFY_WITH_TIMEOUT(shellState(), 8000);
+        QTRY_COMPARE(shellState()->property("showLyrics").toBool(), false);
+        shellState()->setProperty("showLyrics", true);
+    }
 };
 
 QTEST_MAIN(TestE2eDesktop)

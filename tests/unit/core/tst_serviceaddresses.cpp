@@ -104,6 +104,35 @@ private slots:
         if (!path.isEmpty())
             QCOMPARE(url.toLocalFile(), path.startsWith(u'/') ? path : u'/' + path);
     }
+
+    // The search text survives the trip: the page reads back exactly what was asked for.
+    void theClipSearchCarriesTheWholeQuery_data()
+    {
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << u"A"_s << u"B"_s;
+        QTest::newRow("delimiters") << u"Tom & Jerry"_s << u"#1? a=b"_s;
+        QTest::newRow("plus and percent") << u"C++"_s << u"100% + 1"_s;
+        QTest::newRow("cyrillic") << u"Артист"_s << u"Песня"_s;
+    }
+    void theClipSearchCarriesTheWholeQuery()
+    {
+        QFETCH(QString, artist);
+        QFETCH(QString, title);
+        const Track track(u"t"_s, title, artist, std::nullopt, u"/a.mp3"_s, std::nullopt, 60);
+        const QUrl url = ServiceAddresses::clipSearchUrl(track);
+        QVERIFY(url.isValid());
+        QCOMPARE(url.host(), u"www.youtube.com"_s);
+        QCOMPARE(url.path(), u"/results"_s);
+        QVERIFY(!url.hasFragment());
+        // Read back as a form would: "+" is a space, then percent-decoding.
+        const QStringList pairs = url.query(QUrl::FullyEncoded).split(u'&');
+        QCOMPARE(pairs.size(), 1);
+        QVERIFY(pairs.first().startsWith(u"search_query="_s));
+        const QString value = QUrl::fromPercentEncoding(
+            pairs.first().mid(int(qstrlen("search_query="))).replace(u'+', u' ').toUtf8());
+        QCOMPARE(value, artist + u' ' + title + u" official video"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServiceAddresses)

@@ -46,6 +46,44 @@ private slots:
         QTEST(Lyrics::currentLine(timed(times), positionMs), "line");
     }
 
+    // The desktop view's synced rule and its countdown, at the same positions.
+    void syncedLineAndCountdown_data()
+    {
+        QTest::addColumn<QList<double>>("times");
+        QTest::addColumn<qint64>("positionMs");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("countdown");
+        const QList<double> song{5, 9};
+        QTest::newRow("long before the first line") << song << qint64(1500) << -1 << 0;
+        QTest::newRow("3 s before the first line") << song << qint64(2000) << -1 << 3;
+        QTest::newRow("2.5 s before") << song << qint64(2500) << -1 << 3;
+        QTest::newRow("2 s before") << song << qint64(3000) << -1 << 2;
+        QTest::newRow("half a second before") << song << qint64(4500) << -1 << 1;
+        QTest::newRow("exactly on the first line") << song << qint64(5000) << 0 << 0;
+        QTest::newRow("between the lines") << song << qint64(7000) << 0 << 0;
+        QTest::newRow("exactly on the second line") << song << qint64(9000) << 1 << 0;
+        QTest::newRow("after the last line") << song << qint64(600000) << 1 << 0;
+        QTest::newRow("a first line at 0 is current at once") << QList<double>{0, 4} << qint64(0) << 0 << 0;
+        QTest::newRow("no lines") << QList<double>{} << qint64(1000) << -1 << 0;
+    }
+    void syncedLineAndCountdown()
+    {
+        QFETCH(QList<double>, times);
+        QFETCH(qint64, positionMs);
+        QTEST(Lyrics::syncedLine(timed(times), positionMs), "line");
+        QTEST(Lyrics::countdown(timed(times), positionMs), "countdown");
+    }
+
+    void theDesktopReadingKeepsTextsAsGiven()
+    {
+        const auto lyrics = Lyrics::fromJson(QJsonDocument::fromJson(R"({"found":true,"lines":[
+            {"time":1,"text":"  "},{"time":2,"text":" a "},{"time":null}]})")
+                                                 .object(),
+                                             Lyrics::Texts::AsGiven);
+        QVERIFY(lyrics);
+        QCOMPARE(lyrics->lines, (QList<LyricLine>{{1, u"  "_s}, {2, u" a "_s}, {0, QString()}}));
+    }
+
     void timedWhenAnyLineStartsAfterZero()
     {
         QVERIFY(!Lyrics::isTimed(timed({0, 0, 0})));

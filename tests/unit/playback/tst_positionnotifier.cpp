@@ -50,6 +50,22 @@ private slots:
         QCOMPARE(notifier.position(), steps.last().positionMs);
         QCOMPARE(notifier.duration(), 9000);
     }
+
+    // A paused player reports a seek once: held back by the interval, it is still announced.
+    void anUpdateHeldBackIsAnnouncedWhenTheIntervalEnds()
+    {
+        qint64 now = 1000;
+        PlayerPositionNotifier notifier([&now] { return now; });
+        QSignalSpy announced(&notifier, &PlayerPositionNotifier::changed);
+        notifier.update(100, 9000);
+        now = 1100;
+        notifier.update(40000, 9000);
+        QCOMPARE(announced.size(), 1);
+        now = 1250;
+        QVERIFY(announced.wait(5000));
+        QCOMPARE(announced.size(), 2);
+        QCOMPARE(notifier.position(), 40000);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPositionNotifier)

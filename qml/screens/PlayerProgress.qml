@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import Sonvira.Appearance
+import Sonvira.Core
+import Sonvira.Playback
+
+// The full player's progress: a slider over the playing track and the position and length under it.
+// While the listener drags, the slider shows the dragged value and nothing is sent; the release
+// seeks there. The mini variant (under the full lyrics) is thinner and has no margins of its own.
+Item {
+    id: root
+
+    property bool mini: false
+
+    readonly property var notifier: PlayerProvider.positionNotifier
+    readonly property real fraction: notifier.duration < 1 ? 0
+                                     : Math.max(0, Math.min(1, notifier.position / notifier.duration))
+    // The value the listener dragged to; negative while not dragging.
+    property real _dragged: -1
+
+    implicitHeight: column.implicitHeight + (mini ? 0 : 8)
+
+    Column {
+        id: column
+        y: root.mini ? 0 : 8
+        x: root.mini ? 0 : 20
+        width: parent.width - 2 * x
+
+        Slider {
+            id: slider
+            objectName: "progressSlider"
+            width: parent.width
+            height: 2 * (root.mini ? 12 : 14)
+            padding: 0
+            leftPadding: root.mini ? 5 : 6
+            rightPadding: leftPadding
+            from: 0
+            to: 1
+            focusPolicy: Qt.NoFocus
+            Binding on value {
+                when: !slider.pressed
+                value: root.fraction
+                restoreMode: Binding.RestoreNone
+            }
+            onMoved: root._dragged = value
+            onPressedChanged: {
+                if (pressed || root._dragged < 0)
+                    return
+                PlayerProvider.seek(Math.round(root.notifier.duration * root._dragged))
+                root._dragged = -1
+            }
+
+            background: Item {
+                x: slider.leftPadding
+                width: slider.availableWidth
+                height: slider.height
+                readonly property real thickness: root.mini ? 2.5 : 3
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: parent.thickness
+                    radius: height / 2
+                    color: ThemeProvider.alpha(ThemeProvider.text, root.mini ? 0.12 : 0.14)
+                }
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: slider.visualPosition * parent.width
+                    height: parent.thickness
+                    radius: height / 2
+                    color: ThemeProvider.accent
+                }
+            }
+            handle: Item {
+                x: slider.leftPadding + slider.visualPosition * slider.availableWidth - width / 2
+                y: (slider.height - height) / 2
+                width: slider.height
+                height: slider.height
+                Rectangle {
+                    anchors.centerIn: parent
+                    visible: slider.pressed
+                    width: parent.width
+                    height: width
+                    radius: width / 2
+                    color: ThemeProvider.alpha(ThemeProvider.accent, 0.16)
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: root.mini ? 10 : 12
+                    height: width
+                    radius: width / 2
+                    color: ThemeProvider.accent
+                }
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: position.implicitHeight
+            Text {
+                id: position
+                objectName: "progressPosition"
+                text: Format.duration(root.notifier.position)
+                color: ThemeProvider.textMute
+                font.pixelSize: root.mini ? 11 : 11.5
+                font.weight: 600
+            }
+            Text {
+                objectName: "progressLength"
+                anchors.right: parent.right
+                text: Format.duration(root.notifier.duration)
+                color: ThemeProvider.textMute
+                font.pixelSize: root.mini ? 11 : 11.5
+                font.weight: 600
+            }
+        }
+    }
+}

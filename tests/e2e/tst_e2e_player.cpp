@@ -1,0 +1,162 @@
+#include "SignedInAppTest.h"
+#include "app/QmlPlugins.h"
+#include "playback/PlayerPositionNotifier.h"
+#include "playback/PlayerProvider.h"
+
+#include <QAbstractItemModel>
+#include <QQuickItem>
+#include <QTest>
+
+#include <qcorotask.h>
+
+using namespace Qt::StringLiterals;
+
+// The phone's full player against the local music service: lyrics that follow the music and seek on
+// a tap, and the options sheet.
+class TestE2ePlayer : public SignedInAppTest
+{
+    Q_OBJECT
+
+    QList<Track> _popular;
+    int _syncedRow = -1; // a popular track with synced lyrics
+
+    double morph() { return object(u"playerMorph"_s)->property("value").toDouble(); }
+    QObject* lyrics() { return object(u"playerLyrics"_s); }
+    void openPlayer()
+    {
+        if (morph() == 1.0)
+            return;
+        QQuickItem* frame = item(u"miniPlayer"_s);
+        QTest::mouseClick(_app->window(), Qt::LeftButton, {},
+                          frame->mapToScene(QPointF(100, frame->height() / 2)).toPoint());
+        QTRY_COMPARE(morph(), 1.0);
+    }
+    // Moves the position as the audio would and lets the notifier announce it.
+    void positionAt(qint64 ms)
+    {
+        _app->player()->seek(ms);
+        QTRY_VERIFY(qAbs(_app->player()->positionNotifier()->position() - ms) < 1500);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startSignedIn(u"lida"_s, QSize(390, 844));
+        if (QTest::currentTestFailed())
+            return;
+        _popular = QCoro::waitFor(_app->api()->getPopular());
+        QVERIFY(_popular.size() > 4);
+        for (int row = 0; row < _popular.size() && _syncedRow < 0; ++row) {
+            const auto record =
+                QCoro::waitFor(_app->api()->getLyrics(_popular[row].artist(), _popular[row].title()));
+            if (record && record->value(u"synced"_s) == QJsonValue(true))
+                _syncedRow = row;
+        }
+        QVERIFY(_syncedRow >= 0);
+        _app->player()->playList(_popular, _syncedRow);
+        QTRY_VERIFY(item(u"miniPlayer"_s) && item(u"miniPlayer"_s)->isVisible());
+    }
+    void cleanupTestCase() { _app.reset(); }
+
+    void theFullLyricsFollowThePositionAndATapSeeks()
+    {
+        openPlayer();
+        QTRY_VERIFY_WITH_TIMEOUT(!lyrics()->property("loading").toBool(), 10000);
+        auto* lines = lyrics()->property("lines").value<QAbstractItemModel*>();
+        QVERIFY(lines && lines->rowCount() > 3);
+        QVERIFY(lyrics()->property("timed").toBool());
+
+        // The card is under the first screen: the page scrolls up to it.
+        QObject* page = object(u"playerPage"_s);
+        page->setProperty("contentY",
+                          page->property("contentHeight").toReal() - page->property("height").toReal());
+        click(item(u"lyricsPreview"_s));
+        QTRY_VERIFY(item(u"fullLyricsList"_s) && item(u"fullLyricsList"_s)->isVisible());
+
+        const qint64 third = lines->data(lines->index(3, 0), Qt::UserRole + 2).toLongLong();
+        positionAt(third + 200);
+        QTRY_COMPARE(lyrics()->property("currentLine").toInt(), 3);
+
+        // A tap on the second line seeks to its time.
+        QQuickItem* list = item(u"fullLyricsList"_s);
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        const qint64 second = lines->data(lines->index(1, 0), Qt::UserRole + 2).toLongLong();
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 1));
+        QVERIFY(row);
+        click(row);
+        QTRY_VERIFY(qAbs(_app->player()->positionNotifier()->position() - second) < 1500);
+        QTRY_COMPARE(lyrics()->property("currentLine").toInt(), 1);
+
+        click(item(u"lyricsClose"_s));
+        QTRY_VERIFY(!item(u"fullLyricsList"_s));
+    }
+
+    // The queue chip puts the queue in place of the cover; a tap on a row plays that entry.
+    void aTapInTheQueueViewJumpsToThatEntry()
+    {
+        openPlayer();
+        QObject* page = object(u"playerPage"_s);
+        page->setProperty("contentY", 0);
+        click(item(u"chipQueue"_s));
+        QQuickItem* list = item(u"playerQueueList"_s);
+        QTRY_VERIFY(list && list->isVisible());
+        QTRY_VERIFY(!object(u"queueCentring"_s)->property("running").toBool());
+
+        const int target = _app->player()->currentIndex() == 1 ? 2 : 1;
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, target),
+                                  Q_ARG(int, 1 /* ListView.Center */));
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, target));
+        QVERIFY(row);
+        click(row);
+        QTRY_COMPARE(_app->player()->currentIndex(), target);
+        QTRY_COMPARE(_app->player()->currentId(), _popular[target].id());
+
+        click(item(u"chipQueue"_s));
+        QTRY_VERIFY(!item(u"playerQueueList"_s));
+    }
+
+    // Escape closes the innermost thing: the search, then the options sheet, then the player.
+    void escapeClosesTheInnermostThingFirst()
+    {
+        _app->window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(_app->window()));
+        openPlayer();
+        QObject* header = object(u"playerHeader"_s);
+        click(item(u"playerSearchOpen"_s));
+        QTRY_VERIFY(header->property("searchOpen").toBool());
+        QTRY_VERIFY(item(u"playerSearchField"_s)->hasActiveFocus());
+        key(Qt::Key_A);
+        QCOMPARE(item(u"playerSearchField"_s)->property("text").toString(), u"a"_s);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!header->property("searchOpen").toBool());
+        QCOMPARE(morph(), 1.0);
+
+        click(item(u"playerOptionsOpen"_s));
+        QObject* options = object(u"playerOptions"_s);
+        QTRY_VERIFY(options->property("opened").toBool());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!options->property("visible").toBool());
+        QCOMPARE(morph(), 1.0);
+
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(morph(), 0.0);
+    }
+
+    void optionsAddToQueueGrowsTheQueue()
+    {
+        openPlayer();
+        const int before = _app->player()->queueLength();
+        click(item(u"playerOptionsOpen"_s));
+        QTRY_VERIFY(item(u"optionQueue"_s) && item(u"optionQueue"_s)->isVisible());
+        QTRY_VERIFY(object(u"playerOptions"_s)->property("opened").toBool());
+        click(item(u"optionQueue"_s));
+        QTRY_COMPARE(_app->player()->queueLength(), before + 1);
+        QTRY_VERIFY(!object(u"playerOptions"_s)->property("visible").toBool());
+        QTRY_COMPARE(item(u"snackText"_s)->property("text").toString(), u"Добавлено в очередь"_s);
+    }
+};
+
+QTEST_MAIN(TestE2ePlayer)
+#include "tst_e2e_player.moc"
