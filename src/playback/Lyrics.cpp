@@ -37,6 +37,17 @@ std::optional<Lyrics> Lyrics::fromJson(const QJsonObject& json, Texts texts)
     return lyrics;
 }
 
+std::variant<Lyrics, Lyrics::Missing> Lyrics::fromAnswer(const std::optional<QJsonObject>& answer,
+                                                         Texts texts)
+{
+    if (!answer || answer->value("found"_L1) != QJsonValue(true))
+        return Missing::NotFound;
+    std::optional<Lyrics> lyrics = fromJson(*answer, texts);
+    if (!lyrics)
+        return Missing::Unreadable;
+    return std::move(*lyrics);
+}
+
 bool Lyrics::isTimed(const QList<LyricLine>& lines)
 {
     return std::any_of(lines.cbegin(), lines.cend(), [](const LyricLine& line) { return line.time > 0; });

@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <variant>
 
 // The lyrics record as the service answers it and the downloads folder keeps it.
 class Lyrics
@@ -28,9 +29,17 @@ public:
     // In the record's order, never sorted.
     QList<LyricLine> lines;
 
+    // Why an answer gives no lyrics to show: nothing was found (or no answer came), or the record
+    // says found but does not read.
+    enum class Missing { NotFound, Unreadable };
+
     // Empty when "lines" is not an array, a line is not an object, a "text" is not text or a
     // "time" is not a number.
     static std::optional<Lyrics> fromJson(const QJsonObject& json, Texts texts = Texts::Trimmed);
+    // The lyrics of an answer (or a stored record) that says found and reads whole; otherwise why
+    // there are none to show.
+    static std::variant<Lyrics, Missing> fromAnswer(const std::optional<QJsonObject>& answer,
+                                                    Texts texts = Texts::Trimmed);
 
     // Timed when at least one line starts after 0 s.
     static bool isTimed(const QList<LyricLine>& lines);

@@ -78,7 +78,8 @@ public:
     // Catalogue and playback (quiet).
     QCoro::Task<QList<Track>> getPopular();
     QCoro::Task<QList<Track>> getWave(bool refresh);
-    QCoro::Task<QList<Track>> search(QString query, int limit = 40);
+    static constexpr int kSearchLimit = 40;
+    QCoro::Task<QList<Track>> search(QString query, int limit = kSearchLimit);
     QCoro::Task<std::optional<Track>> getTrack(QString id);
     // The artist, " — " and the title, with the track's web link on a second line when the
     // service gave it an id.

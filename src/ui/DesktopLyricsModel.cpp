@@ -4,17 +4,6 @@
 #include "playback/PlayerPositionNotifier.h"
 #include "ui/LyricsCache.h"
 
-using namespace Qt::StringLiterals;
-
-namespace {
-// The record read as the desktop view shows it; none when it was not found or cannot be read.
-std::optional<Lyrics> readFound(const QJsonObject& record)
-{
-    if (record.value("found"_L1) != QJsonValue(true))
-        return std::nullopt;
-    return Lyrics::fromJson(record, Lyrics::Texts::AsGiven);
-}
-} // namespace
 
 DesktopLyricsModel::DesktopLyricsModel(QObject* parent) : QObject(parent) {}
 
@@ -89,8 +78,9 @@ QCoro::Task<> DesktopLyricsModel::_request(Track track, QString key)
 {
     QPointer<DesktopLyricsModel> self(this);
     QCoro::Task<std::optional<QJsonObject>> answer = _api->getLyrics(track.artist(), track.title());
-    const std::optional<QJsonObject> record = co_await answer;
-    const std::optional<Lyrics> lyrics = record ? readFound(*record) : std::nullopt;
+    const std::variant<Lyrics, Lyrics::Missing> read =
+        Lyrics::fromAnswer(co_await answer, Lyrics::Texts::AsGiven);
+    const Lyrics* lyrics = std::get_if<Lyrics>(&read);
     // Found lyrics are kept also when the view went or the track changed meanwhile.
     if (lyrics)
         LyricsCache::shared().insert(key, *lyrics);
@@ -99,10 +89,9 @@ QCoro::Task<> DesktopLyricsModel::_request(Track track, QString key)
     _setLoading(false);
     if (lyrics)
         _show(lyrics->lines, lyrics->synced, {});
-    else if (record && record->value("found"_L1) == QJsonValue(true))
-        _show({}, false, loadFailed);
     else
-        _show({}, false, notFound);
+        _show({}, false,
+              std::get<Lyrics::Missing>(read) == Lyrics::Missing::Unreadable ? loadFailed : notFound);
 }
 
 void DesktopLyricsModel::_show(QList<LyricLine> lines, bool synced, const QString& message)

@@ -5,7 +5,10 @@
 
 using namespace Qt::StringLiterals;
 
-FriendRequestsModel::FriendRequestsModel(QObject* parent) : QObject(parent) {}
+FriendRequestsModel::FriendRequestsModel(QObject* parent) : QObject(parent)
+{
+    connect(&_lists, &FriendLists::loadingChanged, this, &FriendRequestsModel::loadingChanged);
+}
 
 void FriendRequestsModel::setApi(ApiService* api)
 {
@@ -13,37 +16,6 @@ void FriendRequestsModel::setApi(ApiService* api)
         return;
     _api = api;
     emit apiChanged();
-}
-
-void FriendRequestsModel::_setLoading(bool loading)
-{
-    if (_loading == loading)
-        return;
-    _loading = loading;
-    emit loadingChanged();
-}
-
-QCoro::Task<> FriendRequestsModel::_load()
-{
-    if (!_api)
-        co_return;
-    QPointer<FriendRequestsModel> self(this);
-    const int generation = ++_loadGeneration;
-    _setLoading(true);
-    std::optional<QJsonObject> answer;
-    try {
-        QCoro::Task<QJsonObject> request = _api->getFriends();
-        answer = co_await request;
-    } catch (const ServiceError&) {
-        // no answer: the lists stay
-    }
-    if (!self || generation != _loadGeneration)
-        co_return;
-    if (answer) {
-        _incoming.replace(UserListModel::entriesOf(answer->value("incoming"_L1)));
-        _outgoing.replace(UserListModel::entriesOf(answer->value("outgoing"_L1)));
-    }
-    _setLoading(false);
 }
 
 bool FriendRequestsModel::send(const QString& typed)
@@ -88,7 +60,7 @@ QCoro::Task<> FriendRequestsModel::_run(QCoro::Task<QJsonObject> request, QStrin
     _status = refusal.value_or(success);
     _statusIsError = refusal.has_value();
     emit statusChanged();
-    co_await _load();
+    co_await _lists.load(_api);
     if (self)
         emit friendsChanged();
 }

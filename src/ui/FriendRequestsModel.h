@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/ApiService.h"
+#include "ui/FriendLists.h"
 #include "ui/UserListModel.h"
 
 #include <QJsonObject>
@@ -31,13 +32,13 @@ public:
 
     ApiService* api() const { return _api; }
     void setApi(ApiService* api);
-    UserListModel* incoming() { return &_incoming; }
-    UserListModel* outgoing() { return &_outgoing; }
-    bool loading() const { return _loading; }
+    UserListModel* incoming() { return _lists.incoming(); }
+    UserListModel* outgoing() { return _lists.outgoing(); }
+    bool loading() const { return _lists.loading(); }
     const QString& status() const { return _status; }
     bool statusIsError() const { return _statusIsError; }
 
-    Q_INVOKABLE void load() { _load(); }
+    Q_INVOKABLE void load() { _lists.load(_api); }
     // Sends a request to the trimmed name; false (and nothing sent) when it is blank, so the view
     // clears its input only for a request that went out.
     Q_INVOKABLE bool send(const QString& typed);
@@ -53,15 +54,10 @@ signals:
     void friendsChanged();
 
 private:
-    QCoro::Task<> _load();
     QCoro::Task<> _run(QCoro::Task<QJsonObject> request, QString success);
-    void _setLoading(bool loading);
 
     QPointer<ApiService> _api;
-    UserListModel _incoming;
-    UserListModel _outgoing;
-    bool _loading = false;
-    int _loadGeneration = 0;
+    FriendLists _lists;
     QString _status;
     bool _statusIsError = false;
 };

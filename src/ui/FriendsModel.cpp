@@ -6,7 +6,8 @@ using namespace Qt::StringLiterals;
 
 FriendsModel::FriendsModel(QObject* parent) : QObject(parent)
 {
-    connect(&_friends, &UserListModel::countChanged, this, &FriendsModel::countTextChanged);
+    connect(_lists.friends(), &UserListModel::countChanged, this, &FriendsModel::countTextChanged);
+    connect(&_lists, &FriendLists::loadingChanged, this, &FriendsModel::loadingChanged);
 }
 
 QString FriendsModel::countText(int friends)
@@ -31,37 +32,6 @@ void FriendsModel::setApi(ApiService* api)
     emit apiChanged();
 }
 
-void FriendsModel::_setLoading(bool loading)
-{
-    if (_loading == loading)
-        return;
-    _loading = loading;
-    emit loadingChanged();
-}
-
-QCoro::Task<> FriendsModel::_load()
-{
-    if (!_api)
-        co_return;
-    QPointer<FriendsModel> self(this);
-    const int generation = ++_loadGeneration;
-    _setLoading(true);
-    std::optional<QJsonObject> answer;
-    try {
-        QCoro::Task<QJsonObject> request = _api->getFriends();
-        answer = co_await request;
-    } catch (const ServiceError&) {
-        // no answer: the lists stay
-    }
-    if (!self || generation != _loadGeneration)
-        co_return;
-    if (answer) {
-        _friends.replace(UserListModel::entriesOf(answer->value("friends"_L1)));
-        _incoming.replace(UserListModel::entriesOf(answer->value("incoming"_L1)));
-    }
-    _setLoading(false);
-}
-
 QCoro::Task<> FriendsModel::_remove(QString username)
 {
     if (!_api)
@@ -74,5 +44,5 @@ QCoro::Task<> FriendsModel::_remove(QString username)
         // reloaded all the same: the list shows what the service has
     }
     if (self)
-        co_await _load();
+        co_await _lists.load(_api);
 }

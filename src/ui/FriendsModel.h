@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/ApiService.h"
+#include "ui/FriendLists.h"
 #include "ui/UserListModel.h"
 
 #include <QObject>
@@ -32,17 +33,17 @@ public:
 
     ApiService* api() const { return _api; }
     void setApi(ApiService* api);
-    UserListModel* friends() { return &_friends; }
-    UserListModel* incoming() { return &_incoming; }
-    bool loading() const { return _loading; }
-    QString countText() const { return countText(_friends.count()); }
+    UserListModel* friends() { return _lists.friends(); }
+    UserListModel* incoming() { return _lists.incoming(); }
+    bool loading() const { return _lists.loading(); }
+    QString countText() const { return countText(_lists.friends()->count()); }
 
-    Q_INVOKABLE void load() { _load(); }
+    Q_INVOKABLE void load() { _lists.load(_api); }
     // Sends the removal at once and reloads; a refusal is not shown.
     Q_INVOKABLE void remove(const QString& username) { _remove(username); }
 
     // Completes when the answer has been applied (or dropped).
-    [[nodiscard]] QCoro::Task<> reload() { return _load(); }
+    [[nodiscard]] QCoro::Task<> reload() { return _lists.load(_api); }
 
 signals:
     void apiChanged();
@@ -50,13 +51,8 @@ signals:
     void countTextChanged();
 
 private:
-    QCoro::Task<> _load();
     QCoro::Task<> _remove(QString username);
-    void _setLoading(bool loading);
 
     QPointer<ApiService> _api;
-    UserListModel _friends;
-    UserListModel _incoming;
-    bool _loading = false;
-    int _loadGeneration = 0;
+    FriendLists _lists;
 };

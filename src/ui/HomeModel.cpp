@@ -4,55 +4,20 @@
 
 #include <algorithm>
 
-HomeModel::HomeModel(QObject* parent) : QAbstractListModel(parent)
+HomeModel::HomeModel(QObject* parent) : TrackListModel(parent)
 {
     // Named children, so that a test can follow them instead of sleeping past them.
-    _searchTimer.setParent(this);
-    _searchTimer.setObjectName(QStringLiteral("searchDebounce"));
+    _search.setParent(this);
     _favoritesTimer.setParent(this);
     _favoritesTimer.setObjectName(QStringLiteral("likesSettle"));
-    _searchTimer.setSingleShot(true);
-    _searchTimer.setInterval(kSearchDebounceMs);
-    connect(&_searchTimer, &QTimer::timeout, this, &HomeModel::runSearch);
+    connect(&_search, &TrackSearch::searchingChanged, this, &HomeModel::searchingChanged);
+    connect(&_search, &TrackSearch::answered, this, [this](QList<Track> results) {
+        _results = std::move(results);
+        updateShown();
+    });
     _favoritesTimer.setSingleShot(true);
     _favoritesTimer.setInterval(kLikesSettleMs);
     connect(&_favoritesTimer, &QTimer::timeout, this, &HomeModel::rebuildWaveFromFavorites);
-}
-
-int HomeModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(_shown.size());
-}
-
-QVariant HomeModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Track& track = _shown.at(index.row());
-    switch (role) {
-    case TrackRole:
-        return QVariant::fromValue(track);
-    case IdRole:
-        return track.id();
-    case Qt::DisplayRole:
-    case TitleRole:
-        return track.title();
-    case ArtistRole:
-        return track.artist();
-    case DurationRole:
-        return track.displayDuration();
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> HomeModel::roleNames() const
-{
-    return {{TrackRole, "track"},
-            {IdRole, "trackId"},
-            {TitleRole, "title"},
-            {ArtistRole, "artist"},
-            {DurationRole, "duration"}};
 }
 
 void HomeModel::setApi(ApiService* api)
@@ -61,6 +26,7 @@ void HomeModel::setApi(ApiService* api)
         return;
     const bool first = !_api && _popular.isEmpty();
     _api = api;
+    _search.setApi(api);
     emit apiChanged();
     if (first && _api)
         _loadPopular();
@@ -104,29 +70,13 @@ void HomeModel::setRecMode(bool on)
 
 void HomeModel::setSearchText(const QString& text)
 {
-    if (_searchText == text)
+    if (!_search.setText(text))
         return;
-    _searchText = text;
     emit searchTextChanged();
-    _searchTimer.stop();
-    if (text.trimmed().isEmpty()) {
-        _lastQuery.clear();
+    const bool searchMode = !text.trimmed().isEmpty();
+    if (!searchMode)
         _results.clear();
-        setSearching(false);
-        setSearchMode(false);
-        return;
-    }
-    setSearchMode(true);
-    _searchTimer.start();
-}
-
-void HomeModel::runSearch()
-{
-    const QString query = _searchText.trimmed();
-    if (query.isEmpty() || query == _lastQuery || !_api)
-        return;
-    _lastQuery = query;
-    _search(query);
+    setSearchMode(searchMode);
 }
 
 void HomeModel::reload()
@@ -147,15 +97,15 @@ void HomeModel::loadMore()
 
 void HomeModel::play(int row)
 {
-    if (_player && row >= 0 && row < _shown.size())
-        _player->playList(_shown, row);
+    if (_player && row >= 0 && row < shown().size())
+        _player->playList(shown(), row);
 }
 
 void HomeModel::playShuffled()
 {
-    if (!_player || _shown.isEmpty())
+    if (!_player || shown().isEmpty())
         return;
-    QList<Track> copy = _shown;
+    QList<Track> copy = shown();
     std::shuffle(copy.begin(), copy.end(), *QRandomGenerator::global());
     _player->playList(copy, 0);
 }
@@ -164,7 +114,7 @@ QList<Track> HomeModel::collage() const
 {
     constexpr qsizetype kCollageSize = 4;
     QList<Track> covered;
-    for (const Track& track : _shown) {
+    for (const Track& track : shown()) {
         if (covered.size() == kCollageSize)
             break;
         if (track.cover() && !track.cover()->isEmpty())
@@ -183,14 +133,6 @@ void HomeModel::setLoading(bool& flag, bool value)
         emit loadingChanged();
 }
 
-void HomeModel::setSearching(bool value)
-{
-    if (_searching == value)
-        return;
-    _searching = value;
-    emit searchingChanged();
-}
-
 void HomeModel::setSearchMode(bool value)
 {
     if (_searchMode == value)
@@ -205,9 +147,7 @@ void HomeModel::updateShown()
     QList<Track> next = _searchMode ? _results
                         : _recMode  ? _wave.first(std::min(_waveShown, int(_wave.size())))
                                     : _popular;
-    beginResetModel();
-    _shown = std::move(next);
-    endResetModel();
+    setTracks(std::move(next));
     emit rowsShownChanged();
 }
 
@@ -237,18 +177,5 @@ QCoro::Task<> HomeModel::_loadWave(bool refresh)
     _wave = std::move(tracks);
     _waveShown = kWaveStep;
     setLoading(_loadingWave, false);
-    updateShown();
-}
-
-QCoro::Task<> HomeModel::_search(QString query)
-{
-    QPointer<HomeModel> self(this);
-    setSearching(true);
-    QList<Track> tracks = co_await _api->search(query, kSearchLimit);
-    // An answer for an older query (or one that came after the search was left) is dropped.
-    if (!self || query != _lastQuery)
-        co_return;
-    _results = std::move(tracks);
-    setSearching(false);
     updateShown();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "service/ApiService.h"
-#include "playback/PlayerProvider.h"
 #include "core/Track.h"
+#include "playback/PlayerProvider.h"
+#include "service/ApiService.h"
+#include "ui/TrackListModel.h"
+#include "ui/TrackSearch.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -15,7 +16,7 @@
 
 // The home screen's list: the popular tracks or the wave (switched by the chip), replaced by the
 // search results while the search text is not blank. Each row is one track.
-class HomeModel : public QAbstractListModel
+class HomeModel : public TrackListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,19 +34,13 @@ class HomeModel : public QAbstractListModel
     Q_PROPERTY(QList<Track> tracks READ shown NOTIFY rowsShownChanged)
 
 public:
-    enum Role { TrackRole = Qt::UserRole + 1, IdRole, TitleRole, ArtistRole, DurationRole };
-
-    static constexpr int kSearchDebounceMs = 420;
+    static constexpr int kSearchDebounceMs = TrackSearch::kDebounceMs;
     static constexpr int kSearchLimit = 50;
     static constexpr int kWaveStep = 10;
     // A burst of likes in wave mode reloads the wave once, this long after the last like.
     static constexpr int kLikesSettleMs = 1200;
 
     explicit HomeModel(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     ApiService* api() const { return _api; }
     // The first service set starts loading the popular list.
@@ -57,15 +52,15 @@ public:
     // Turning the wave on loads it when it was never fetched.
     void setRecMode(bool on);
     bool loading() const { return _loadingPopular || _loadingWave; }
-    const QString& searchText() const { return _searchText; }
+    const QString& searchText() const { return _search.text(); }
     // Every edit restarts the debounce; blank text leaves search mode at once and sends nothing.
     void setSearchText(const QString& text);
     bool searchMode() const { return _searchMode; }
-    bool searching() const { return _searching; }
+    bool searching() const { return _search.searching(); }
     bool canLoadMore() const { return !_searchMode && _recMode && _waveShown < _wave.size(); }
 
     // The list shown now, in row order.
-    const QList<Track>& shown() const { return _shown; }
+    const QList<Track>& shown() const { return tracks(); }
     // The first four shown tracks that have a cover.
     QList<Track> collage() const;
 
@@ -91,31 +86,24 @@ signals:
 
 private:
     void setLoading(bool& flag, bool value);
-    void setSearching(bool value);
     void setSearchMode(bool value);
     // Recomputes the shown list from the mode and the fetched lists.
     void updateShown();
-    void runSearch();
     void onFavoritesChanged();
     void rebuildWaveFromFavorites();
 
     QCoro::Task<> _loadPopular();
     QCoro::Task<> _loadWave(bool refresh);
-    QCoro::Task<> _search(QString query);
 
     QPointer<ApiService> _api;
     QPointer<PlayerProvider> _player;
-    QList<Track> _popular, _wave, _results, _shown;
+    QList<Track> _popular, _wave, _results;
     int _waveShown = kWaveStep;
     bool _recMode = false;
     bool _loadingPopular = false;
     bool _loadingWave = false;
     bool _searchMode = false;
-    bool _searching = false;
-    QString _searchText;
-    // The trimmed query last sent; answers for any other query are dropped.
-    QString _lastQuery;
-    QTimer _searchTimer;
+    TrackSearch _search{kSearchLimit};
     QTimer _favoritesTimer;
     QMetaObject::Connection _favoritesListener;
 };

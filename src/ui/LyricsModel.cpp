@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
 
 LyricsModel::LyricsModel(QObject* parent) : QObject(parent) {}
 
@@ -95,17 +94,13 @@ QCoro::Task<> LyricsModel::_load(Track track)
 void LyricsModel::_apply(const std::optional<QJsonObject>& record)
 {
     _setLoading(false);
-    if (!record || record->value("found"_L1) != QJsonValue(true)) {
-        _setMessage(notFound);
-        return;
-    }
-    std::optional<Lyrics> lyrics = Lyrics::fromJson(*record);
-    if (!lyrics) {
-        _setMessage(loadFailed);
+    std::variant<Lyrics, Lyrics::Missing> read = Lyrics::fromAnswer(record);
+    if (const Lyrics::Missing* missing = std::get_if<Lyrics::Missing>(&read)) {
+        _setMessage(*missing == Lyrics::Missing::Unreadable ? loadFailed : notFound);
         return;
     }
     // No line left after the blank ones went: no message, the views say "Текст не найден".
-    _setLines(std::move(lyrics->lines));
+    _setLines(std::move(std::get<Lyrics>(read).lines));
 }
 
 void LyricsModel::_setLines(QList<LyricLine> lines)

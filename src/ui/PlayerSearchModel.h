@@ -1,22 +1,17 @@
 #pragma once
 
-#include "core/Track.h"
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
+#include "ui/TrackListModel.h"
+#include "ui/TrackSearch.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-#include <qcorotask.h>
-
-// The full player's search: results for the text typed into its field, one row per track. The
-// search goes out 420 ms after the last keystroke, and an answer for any query but the latest one
-// sent is dropped, so a late answer never covers newer results.
-class PlayerSearchModel : public QAbstractListModel
+// The full player's search: results for the text typed into its field, one row per track, searched
+// as the listener types (TrackSearch: the debounce, late answers dropped).
+class PlayerSearchModel : public TrackListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,28 +22,22 @@ class PlayerSearchModel : public QAbstractListModel
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Role { TrackRole = Qt::UserRole + 1, TitleRole, ArtistRole, DurationRole };
-
-    static constexpr int kDebounceMs = 420;
+    static constexpr int kDebounceMs = TrackSearch::kDebounceMs;
 
     explicit PlayerSearchModel(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     ApiService* api() const { return _api; }
     void setApi(ApiService* api);
     PlayerProvider* player() const { return _player; }
     void setPlayer(PlayerProvider* player);
 
-    const QString& text() const { return _text; }
+    const QString& text() const { return _search.text(); }
     // Every edit restarts the debounce; blank text empties the results at once and sends nothing.
     void setText(const QString& text);
-    bool searching() const { return _searching; }
+    bool searching() const { return _search.searching(); }
 
     // Searches the text now (the keyboard's search key).
-    Q_INVOKABLE void searchNow();
+    Q_INVOKABLE void searchNow() { _search.searchNow(); }
     // Replaces the queue with the row's track alone and plays it.
     Q_INVOKABLE void play(int row);
     // Empties the text and the results.
@@ -62,15 +51,8 @@ signals:
 
 private:
     void _setResults(QList<Track> results);
-    void _setSearching(bool searching);
-    QCoro::Task<> _search(QString query);
 
     QPointer<ApiService> _api;
     QPointer<PlayerProvider> _player;
-    QString _text;
-    QList<Track> _results;
-    bool _searching = false;
-    // The trimmed query last sent; empty after the text was cleared.
-    QString _lastQuery;
-    QTimer _debounce;
+    TrackSearch _search{ApiService::kSearchLimit};
 };

@@ -134,6 +134,32 @@ private slots:
         QFETCH(QByteArray, json);
         QVERIFY(!read(json.constData()));
     }
+
+    // What the views show for an answer: its lines, or "not found" / "could not load".
+    void anAnswerGivesLyricsOrWhyNot_data()
+    {
+        QTest::addColumn<QByteArray>("json"); // empty: no answer came
+        QTest::addColumn<int>("lines");       // -1: not found, -2: unreadable
+        QTest::newRow("no answer") << QByteArray() << -1;
+        QTest::newRow("not found") << QByteArray(R"({"found":false,"lines":[{"time":1,"text":"a"}]})") << -1;
+        QTest::newRow("found as text") << QByteArray(R"({"found":"true","lines":[]})") << -1;
+        QTest::newRow("found but unreadable") << QByteArray(R"({"found":true,"lines":"a"})") << -2;
+        QTest::newRow("found without lines") << QByteArray(R"({"found":true})") << 0;
+        QTest::newRow("found") << QByteArray(R"({"found":true,"lines":[{"time":1,"text":"a"}]})") << 1;
+    }
+    void anAnswerGivesLyricsOrWhyNot()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, lines);
+        const std::optional<QJsonObject> answer =
+            json.isEmpty() ? std::nullopt : std::optional(QJsonDocument::fromJson(json).object());
+        const std::variant<Lyrics, Lyrics::Missing> read = Lyrics::fromAnswer(answer);
+        if (lines >= 0)
+            QCOMPARE(std::get<Lyrics>(read).lines.size(), lines);
+        else
+            QCOMPARE(std::get<Lyrics::Missing>(read),
+                     lines == -1 ? Lyrics::Missing::NotFound : Lyrics::Missing::Unreadable);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLyrics)

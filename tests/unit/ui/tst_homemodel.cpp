@@ -1,5 +1,6 @@
 #include "ClientHarness.h"
 #include "FixtureTestCase.h"
+#include "TrackListAnswers.h"
 #include "ui/HomeModel.h"
 
 #include <QAbstractItemModelTester>
@@ -13,21 +14,17 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// A {"<key>": [...]} answer with `count` tracks whose ids are `prefix` and their position.
+using tracklist::searchTargets;
+using tracklist::timer;
+
 QByteArray trackList(const QString& prefix, int count, const QString& key = u"tracks"_s)
 {
-    QStringList items;
-    for (int i = 0; i < count; ++i)
-        items << uR"({"id":"%1%2","title":"%1 %2","artist":"A","duration_sec":185})"_s.arg(prefix).arg(i);
-    return (u"{\"%1\":["_s.arg(key) + items.join(u',') + u"]}"_s).toUtf8();
+    return tracklist::json(prefix, count, key);
 }
 
 QStringList idsOf(const HomeModel& m)
 {
-    QStringList ids;
-    for (int row = 0; row < m.rowCount(); ++row)
-        ids << m.data(m.index(row), HomeModel::IdRole).toString();
-    return ids;
+    return tracklist::column(m, HomeModel::IdRole);
 }
 } // namespace
 
@@ -52,24 +49,6 @@ class TestHomeModel : public FixtureTestCase
         }();
         _server->clearRequests();
         return m;
-    }
-
-    // One of the model's timers, by name: "searchDebounce" or "likesSettle".
-    static QTimer& timerOf(const HomeModel& m, const QString& name)
-    {
-        auto* timer = m.findChild<QTimer*>(name);
-        if (!timer)
-            qFatal("HomeModel has no timer %s", qPrintable(name));
-        return *timer;
-    }
-
-    QStringList searchTargets() const
-    {
-        QStringList targets;
-        for (const auto& r : _server->requests())
-            if (r.path() == "/api/search")
-                targets << QString::fromUtf8(r.target);
-        return targets;
     }
 
 private slots:
@@ -169,9 +148,9 @@ private slots:
         m->setSearchText(u" abc"_s);
         QTRY_COMPARE(m->rowCount(), 2);
         QCOMPARE(idsOf(*m), (QStringList{u"s0"_s, u"s1"_s}));
-        QCOMPARE(searchTargets(), QStringList{u"/api/search?q=abc&limit=50"_s});
+        QCOMPARE(searchTargets(*_server), QStringList{u"/api/search?q=abc&limit=50"_s});
 
-        QSignalSpy debounced(&timerOf(*m, u"searchDebounce"_s), &QTimer::timeout);
+        QSignalSpy debounced(&timer(*m, u"searchDebounce"_s), &QTimer::timeout);
         m->setSearchText(u" abc "_s); // the same trimmed query is not sent again
         QVERIFY(debounced.wait());
         QVERIFY(!m->searching());
@@ -181,11 +160,11 @@ private slots:
         QCOMPARE(m->rowCount(), 3);
 
         m->setSearchText(u"abc"_s); // after leaving, the same query is searched again
-        QTRY_COMPARE(searchTargets().size(), 2);
+        QTRY_COMPARE(searchTargets(*_server).size(), 2);
         QTRY_VERIFY(!m->searching());
         QCOMPARE(m->rowCount(), 2);
         // Nothing else was sent: a repeated " abc " would have gone out before this answer came.
-        QCOMPARE(searchTargets(),
+        QCOMPARE(searchTargets(*_server),
                  (QStringList{u"/api/search?q=abc&limit=50"_s, u"/api/search?q=abc&limit=50"_s}));
     }
 
@@ -198,12 +177,12 @@ private slots:
         slow.headers.append({"Set-Cookie", QByteArray("sid=old")});
         _server->script("/api/search", slow);
         m->setSearchText(u"old"_s);
-        QTRY_COMPARE(searchTargets().size(), 1);
+        QTRY_COMPARE(searchTargets(*_server).size(), 1);
         QVERIFY(m->searching());
 
         _server->script("/api/search", HttpFixture::Answer::json(trackList(u"new"_s, 1, u"results"_s)));
         m->setSearchText(u"new"_s);
-        QTRY_COMPARE(searchTargets().size(), 2);
+        QTRY_COMPARE(searchTargets(*_server).size(), 2);
         QTRY_VERIFY(!m->searching());
         QCOMPARE(idsOf(*m), QStringList{u"new0"_s});
         QTRY_VERIFY(_client->api->hasSession()); // the older answer arrives meanwhile
@@ -214,7 +193,7 @@ private slots:
     {
         auto m = loadedModel();
         PlayerProvider& player = *_client->player;
-        QTimer& settle = timerOf(*m, u"likesSettle"_s);
+        QTimer& settle = timer(*m, u"likesSettle"_s);
         QCOMPARE(settle.interval(), HomeModel::kLikesSettleMs);
         const auto waveRequests = [&] { return _server->requestCount("/api/wave"); };
         const auto like = [&](const QString& id) {

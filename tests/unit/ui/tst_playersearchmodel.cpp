@@ -1,5 +1,6 @@
 #include "ClientHarness.h"
 #include "FixtureTestCase.h"
+#include "TrackListAnswers.h"
 #include "ui/PlayerSearchModel.h"
 
 #include <QAbstractItemModelTester>
@@ -12,23 +13,23 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+using tracklist::searchTargets;
+
 HttpFixture::Answer results(const QString& prefix, int count, int delayMs = 0)
 {
-    QStringList items;
-    for (int i = 0; i < count; ++i)
-        items << uR"({"id":"%1%2","title":"%1 %2","artist":"A","duration_sec":65})"_s.arg(prefix).arg(i);
-    HttpFixture::Answer answer =
-        HttpFixture::Answer::json((u"{\"results\":["_s + items.join(u',') + u"]}"_s).toUtf8());
+    HttpFixture::Answer answer = HttpFixture::Answer::json(tracklist::json(prefix, count, u"results"_s, 65));
     answer.delayMs = delayMs;
     return answer;
 }
 
 QStringList titlesOf(const PlayerSearchModel& m)
 {
-    QStringList titles;
-    for (int row = 0; row < m.rowCount(); ++row)
-        titles << m.data(m.index(row), PlayerSearchModel::TitleRole).toString();
-    return titles;
+    return tracklist::column(m, PlayerSearchModel::TitleRole);
+}
+
+QString sent(const QString& query)
+{
+    return u"/api/search?q=%1&limit=40"_s.arg(query);
 }
 } // namespace
 
@@ -47,23 +48,6 @@ class TestPlayerSearchModel : public FixtureTestCase
         m->setPlayer(_client->player.get());
         return m;
     }
-    static QTimer& debounceOf(const PlayerSearchModel& m)
-    {
-        auto* timer = m.findChild<QTimer*>(u"searchDebounce"_s);
-        if (!timer)
-            qFatal("PlayerSearchModel has no debounce timer");
-        return *timer;
-    }
-    QStringList queries() const
-    {
-        QStringList sent;
-        for (const auto& r : _server->requests())
-            if (r.path() == "/api/search")
-                sent << QUrl::fromPercentEncoding(
-                    r.target.mid(r.target.indexOf("q=") + 2).split('&').first());
-        return sent;
-    }
-
 private slots:
     void init()
     {
@@ -85,15 +69,15 @@ private slots:
         m->setText(u"a"_s);
         m->setText(u"ab"_s);
         m->setText(u" abc "_s);
-        QVERIFY(debounceOf(*m).isActive());
-        QCOMPARE(debounceOf(*m).interval(), PlayerSearchModel::kDebounceMs);
+        QVERIFY(tracklist::timer(*m, u"searchDebounce"_s).isActive());
+        QCOMPARE(tracklist::timer(*m, u"searchDebounce"_s).interval(), PlayerSearchModel::kDebounceMs);
         QCOMPARE(_server->requestCount("/api/search"), 0);
-        QSignalSpy fired(&debounceOf(*m), &QTimer::timeout);
+        QSignalSpy fired(&tracklist::timer(*m, u"searchDebounce"_s), &QTimer::timeout);
         QVERIFY(fired.wait(5000));
         QVERIFY(m->searching());
         QTRY_COMPARE(titlesOf(*m), (QStringList{u"r 0"_s, u"r 1"_s}));
         QVERIFY(!m->searching());
-        QCOMPARE(queries(), QStringList{u"abc"_s});
+        QCOMPARE(searchTargets(*_server), QStringList{sent(u"abc"_s)});
         QCOMPARE(m->data(m->index(0), PlayerSearchModel::DurationRole).toString(), u"1:05"_s);
     }
 
@@ -116,7 +100,7 @@ private slots:
         m->searchNow();
         QTRY_COMPARE_WITH_TIMEOUT(titlesOf(*m), (QStringList{u"third 0"_s, u"third 1"_s}), 10000);
         QCOMPARE(reset.size(), 1);
-        QCOMPARE(queries(), (QStringList{u"a"_s, u"ab"_s, u"abc"_s}));
+        QCOMPARE(searchTargets(*_server), (QStringList{sent(u"a"_s), sent(u"ab"_s), sent(u"abc"_s)}));
     }
 
     void blankTextClearsWithoutARequest()
@@ -128,7 +112,7 @@ private slots:
         QTRY_COMPARE(m->rowCount(), 2);
         m->setText(u"   "_s);
         QCOMPARE(m->rowCount(), 0);
-        QVERIFY(!debounceOf(*m).isActive());
+        QVERIFY(!tracklist::timer(*m, u"searchDebounce"_s).isActive());
         m->searchNow();
         QCOMPARE(_server->requestCount("/api/search"), 1);
     }
