@@ -26,6 +26,8 @@ bool endsTooEarly(qint64 positionMs, qint64 durationMs)
 
 // A stream that plays this far past the point a new try went on from has healed: its tries renew.
 constexpr qint64 healedAfterMs = 2000;
+// How far mpv's first reports after a seek may lag its target and still be taken as the seek's.
+constexpr qint64 seekLagMs = 1000;
 
 QString locationFor(const AudioSource& source)
 {
@@ -253,6 +255,9 @@ void MpvAudioPlayer::seek(qint64 positionMs, std::optional<int> index)
         emit positionChanged(_positionMs);
         return;
     }
+    _seek = Seek{std::max<qint64>(positionMs, 0)};
+    _positionMs = _seek->targetMs;
+    emit positionChanged(_positionMs);
     command({u"seek"_s, double(positionMs) / 1000.0, u"absolute"_s});
 }
 
@@ -309,6 +314,10 @@ void MpvAudioPlayer::handleEvent(const mpv_event& event)
     case MPV_EVENT_FILE_LOADED:
         handleFileLoaded();
         break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (_seek)
+            _seek->restarted = true;
+        return;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         handleEndFile(end->playlist_entry_id, end->reason, end->error);
@@ -343,6 +352,7 @@ void MpvAudioPlayer::handleStartFile(qint64 entryId)
     if (source == _sourceOfEntry.cend())
         return;
     _openingEntry = entryId;
+    _seek.reset();
     _positionMs = _startAt && _startAt->first == entryId ? _startAt->second : 0;
     _durationMs.reset();
     if (_current == *source)
@@ -395,7 +405,19 @@ void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
     case Observed::TimePos:
         // mpv starts an item slightly below zero while its audio output fills up.
         if (value.isValid() && !stopped) {
-            _positionMs = std::max<qint64>(std::llround(value.toDouble() * 1000.0), 0);
+            const qint64 reported = std::max<qint64>(std::llround(value.toDouble() * 1000.0), 0);
+            if (_seek) {
+                // Once mpv has finished a seek it reports the target, then the audio being played,
+                // which lags the target by what the output holds (a fifth of a second with the null
+                // output, and while paused it stays there): the target stands until the position
+                // moves past it.
+                const bool lagging = reported < _seek->targetMs && _seek->targetMs - reported <= seekLagMs;
+                if (!_seek->restarted || lagging)
+                    break;
+                if (reported > _seek->targetMs)
+                    _seek.reset();
+            }
+            _positionMs = reported;
             emit positionChanged(_positionMs);
             if (_resumedAtMs && _positionMs >= *_resumedAtMs + healedAfterMs) {
                 _resumedAtMs.reset();

@@ -112,7 +112,14 @@ private:
     QString _lateLoadError;                            // it failed after it opened, before load() returned
     quint64 _lists = 0;                                // a load whose list was dropped fails
     std::optional<std::pair<qint64, qint64>> _startAt; // entry, position in ms
-    bool _halted = false;                              // the current item failed: mpv is stopped on it
+    // A seek inside the current item, until mpv's position report has reached its target.
+    struct Seek
+    {
+        qint64 targetMs = 0;
+        bool restarted = false; // mpv has finished it; reports before that are of before it
+    };
+    std::optional<Seek> _seek;
+    bool _halted = false; // the current item failed: mpv is stopped on it
 
     QTimer* _retry;                     // runs while a new try of the current stream waits
     int _triesUsed = 0;                 // of the current breakage

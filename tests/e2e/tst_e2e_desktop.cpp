@@ -1,9 +1,12 @@
 #include "SignedInAppTest.h"
 #include "app/QmlPlugins.h"
 #include "core/KeyValueStore.h"
+#include "playback/PlayerPositionNotifier.h"
 #include "playback/PlayerProvider.h"
 
 #include <QAbstractItemModel>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QTest>
 
@@ -113,6 +116,69 @@ private slots:
         QCOMPARE(_app->store()->getBool(u"desktopLyrics"_s), std::optional<bool>(false));
         key(Qt::Key_L);
         QCOMPARE(_app->store()->getBool(u"desktopLyrics"_s), std::optional<bool>(true));
+    }
+
+    // With the player paused the position moves only by seeks: the column's current line follows it
+    // and is brought into view, and a tap on a timed line seeks to that line's time.
+    void theSyncedLyricsFollowThePositionAndATapSeeks()
+    {
+        const QList<Track> popular = QCoro::waitFor(_app->api()->getPopular());
+        int synced = -1;
+        qsizetype lineCount = 0;
+        for (int row = 0; row < popular.size() && synced < 0; ++row) {
+            const auto record =
+                QCoro::waitFor(_app->api()->getLyrics(popular[row].artist(), popular[row].title()));
+            if (record && record->value(u"synced"_s) == QJsonValue(true)) {
+                synced = row;
+                lineCount = record->value(u"lines"_s).toArray().size();
+            }
+        }
+        QVERIFY(synced >= 0);
+        _app->player()->playList(popular, synced);
+        // Paused once the audio runs, so that later seeks land on a loaded track.
+        QTRY_VERIFY_WITH_TIMEOUT(_app->player()->positionNotifier()->position() > 0, 8000);
+        _app->player()->togglePlay();
+        QTRY_VERIFY(!_app->player()->playing());
+
+        click(item(u"barOpen"_s));
+        QVERIFY(shellState()->property("showLyrics").toBool());
+        // The column kept the lines of the track it showed last until it is shown again.
+        QTRY_VERIFY(item(u"desktopLyricsColumn"_s)->isVisible());
+        QObject* lyrics = object(u"desktopLyrics"_s);
+        auto* lines = lyrics->property("lines").value<QAbstractItemModel*>();
+        QVERIFY(lines);
+        QTRY_VERIFY_WITH_TIMEOUT(!lyrics->property("loading").toBool() && lines->rowCount() == lineCount,
+                                 8000);
+        QVERIFY(lyrics->property("synced").toBool());
+        QVERIFY(lineCount > 6);
+        QQuickItem* list = item(u"desktopLyricsList"_s);
+        const int timeRole = lines->roleNames().key("timeMs");
+        const auto timeOf = [&](int row) { return lines->data(lines->index(row, 0), timeRole).toLongLong(); };
+        // The row is inside the list's visible height once the follow has settled.
+        const auto shown = [&](int row) {
+            QQuickItem* line = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, line), Q_ARG(int, row));
+            if (!line)
+                return false;
+            const qreal top = line->mapToItem(list, QPointF(0, 0)).y();
+            return top >= 0 && top + line->height() <= list->height();
+        };
+
+        for (const int row : {lines->rowCount() - 2, 2}) {
+            _app->player()->seek(timeOf(row) + 200);
+            QTRY_COMPARE(lyrics->property("currentLine").toInt(), row);
+            QTRY_VERIFY(list->isVisible() && shown(row));
+        }
+
+        QQuickItem* second = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, second), Q_ARG(int, 1));
+        QVERIFY(second && shown(1));
+        click(second);
+        QTRY_VERIFY(qAbs(_app->player()->positionNotifier()->position() - timeOf(1)) < 500);
+        QTRY_COMPARE(lyrics->property("currentLine").toInt(), 1);
+
+        key(Qt::Key_Escape);
+        QVERIFY(!shellState()->property("playerOpen").toBool());
     }
 
     // Hidden lyrics stay hidden when the program starts again on the same store.
