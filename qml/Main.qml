@@ -34,17 +34,30 @@ ApplicationWindow {
 
     Behavior on color { ColorAnimation { duration: 200 } }
 
+    // The first frame is the splash's alone: the screens behind it are named by address, so they are
+    // compiled only once that frame is out, and built while the splash plays, a piece per frame.
+    property bool firstFrameShown: false
+    Connections {
+        target: window
+        enabled: !window.firstFrameShown
+        function onFrameSwapped() { window.firstFrameShown = true }
+    }
+
     Loader {
         id: home
         anchors.fill: parent
-        sourceComponent: !SonviraApp.splashDone ? splash
-                       : SonviraApp.loggedIn ? shell
-                       : onboarding
+        visible: SonviraApp.splashDone
+        active: window.firstFrameShown || SonviraApp.splashDone
+        // Whatever is left is finished at once when the splash ends.
+        asynchronous: !SonviraApp.splashDone
+        source: SonviraApp.loggedIn ? "shell/SonviraShell.qml" : "screens/OnboardingScreen.qml"
     }
 
-    Component { id: splash; Splash { onFinished: SonviraApp.onSplashDone() } }
-    Component { id: shell; SonviraShell {} }
-    Component { id: onboarding; OnboardingScreen {} }
+    Loader {
+        anchors.fill: parent
+        active: !SonviraApp.splashDone
+        sourceComponent: Splash { onFinished: SonviraApp.onSplashDone() }
+    }
 
     GuestLimitDialog {
         id: guestDialog

@@ -1,26 +1,30 @@
-// CPU time of the whole program per minute of playback with the full player open and synced lyrics
-// on screen, against the same program showing the home screen, at the phone and desktop sizes.
+// CPU time and frames of the whole program per minute of playback with the full player open and synced
+// lyrics on screen, against the same program showing the home screen, at the phone and desktop sizes;
+// then the frames of each screen paused (an idle window draws none).
 //
 // Usage: xvfb-run -a -s "-screen 0 1280x800x24" build/bench/ui/bench_player [seconds per phase]
-// Set QT_QUICK_BACKEND=software for the software scene graph, or leave it unset for OpenGL (llvmpipe
-// under Xvfb).
+// The scene graph is chosen as the program chooses it; SONVIRA_RENDERER=software|gpu or
+// QT_QUICK_BACKEND picks one (OpenGL is llvmpipe under Xvfb).
 
 #include "DevServiceProcess.h"
 #include "FakeCredentialStore.h"
 #include "SceneSearch.h"
 #include "ServiceClient.h"
 #include "app/QmlPlugins.h"
+#include "app/RendererChoice.h"
 #include "app/SonviraApp.h"
 #include "playback/PlayerPositionNotifier.h"
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <qcorotask.h>
 
@@ -32,12 +36,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Runs the event loop for `ms`, asleep while nothing happens (the CPU measured is the program's).
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 template <typename Done> void runUntil(Done done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        runFor(20);
 }
 
 // User and system CPU seconds of the process, all threads (the audio engine's included).
@@ -59,25 +71,47 @@ struct Phase
 // Lets the window settle, then counts CPU seconds and frames over `seconds` of playback.
 Phase measure(QQuickWindow* window, int seconds)
 {
-    runUntil([] { return false; }, 1500);
+    runFor(1500);
     Phase phase;
     const auto counter = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++phase.frames; });
     QElapsedTimer clock;
     clock.start();
     const double before = cpuSeconds();
-    runUntil([] { return false; }, seconds * 1000);
+    runFor(seconds * 1000);
     phase.seconds = clock.elapsed() / 1000.0;
     phase.cpuPerMinute = (cpuSeconds() - before) * 60.0 / phase.seconds;
     QObject::disconnect(counter);
     return phase;
 }
 
-void report(const char* name, const Phase& phase, const Phase& home)
+// Playing, then paused for as long; playback goes on afterwards.
+struct ScreenCost
 {
-    std::printf("  %-22s %6.2f CPU s/min, %5.1f frames/s", name, phase.cpuPerMinute,
-                phase.frames / phase.seconds);
-    if (&phase != &home && home.cpuPerMinute > 0)
-        std::printf("  (%.2fx the home screen)", phase.cpuPerMinute / home.cpuPerMinute);
+    Phase playing;
+    Phase paused;
+};
+
+ScreenCost measureScreen(QQuickWindow* window, PlayerProvider* player, int seconds)
+{
+    ScreenCost screen;
+    screen.playing = measure(window, seconds);
+    player->pause();
+    screen.paused = measure(window, seconds);
+    player->play();
+    return screen;
+}
+
+double perMinute(const Phase& phase)
+{
+    return phase.frames * 60.0 / phase.seconds;
+}
+
+void report(const char* name, const ScreenCost& screen, const ScreenCost& home)
+{
+    std::printf("  %-22s %6.2f CPU s/min, %6.1f frames/min playing, %5.1f frames/min paused", name,
+                screen.playing.cpuPerMinute, perMinute(screen.playing), perMinute(screen.paused));
+    if (&screen != &home && home.playing.cpuPerMinute > 0)
+        std::printf("  (%.2fx the home screen)", screen.playing.cpuPerMinute / home.playing.cpuPerMinute);
     std::printf("\n");
 }
 } // namespace
@@ -86,6 +120,7 @@ int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Basic"_s);
+    RendererChoice::apply();
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
 
     DevServiceProcess service;
@@ -134,22 +169,22 @@ int main(int argc, char* argv[])
     auto find = [&](const QString& name) { return findInScene(window->contentItem(), name); };
 
     // Desktop: the home page, then the player view with its lyrics column.
-    const Phase desktopHome = measure(window, seconds);
+    const ScreenCost desktopHome = measureScreen(window, root.player(), seconds);
     QObject* shellState = find(u"desktopShellState"_s);
     shellState->setProperty("showLyrics", true);
     shellState->setProperty("playerOpen", true);
-    const Phase desktopPlayer = measure(window, seconds);
+    const ScreenCost desktopPlayer = measureScreen(window, root.player(), seconds);
     shellState->setProperty("playerOpen", false);
 
     // Phone: the home tab under the mini-player, then the full player scrolled to the lyrics card.
     window->resize(390, 844);
     root.player()->seek(0);
-    const Phase phoneHome = measure(window, seconds);
+    const ScreenCost phoneHome = measureScreen(window, root.player(), seconds);
     QMetaObject::invokeMethod(find(u"playerMorph"_s), "open");
     runUntil([&] { return find(u"playerMorph"_s)->property("value").toDouble() == 1.0; }, 3000);
     if (QObject* page = find(u"playerPage"_s))
         page->setProperty("contentY", 400);
-    const Phase phonePlayer = measure(window, seconds);
+    const ScreenCost phonePlayer = measureScreen(window, root.player(), seconds);
 
     std::printf("scene graph: %s; %d s per phase; position at the end %lld ms\n",
                 qPrintable(window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software

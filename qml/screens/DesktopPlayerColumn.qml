@@ -94,7 +94,8 @@ Flickable {
             height: posText.implicitHeight
             Text {
                 id: posText
-                text: Format.duration(PlayerProvider.positionNotifier.position)
+                // Reads the position only while shown: the view stays built under the home page.
+                text: !visible ? "" : Format.duration(PlayerProvider.positionNotifier.position)
                 color: ThemeProvider.textMute
                 font.pixelSize: 12
             }

@@ -18,16 +18,29 @@ Item {
     implicitHeight: 252
     clip: true
 
-    Component.onCompleted: {
+    // Draws the rows from the current line, at rest.
+    function showCurrent() {
         shownIndex = lyrics.currentLine
         texts = lyrics.textsFrom(shownIndex)
+        slideY = 0
+        fade = 1
     }
 
+    Component.onCompleted: showCurrent()
+
+    // Hidden (the player closed, or the desktop layout shown), the rows only follow: a slide nobody
+    // sees would still draw every frame of it.
     Connections {
         target: root.lyrics
         function onCurrentLineChanged() {
-            if (root.lyrics.currentLine !== root.shownIndex)
+            if (root.lyrics.currentLine === root.shownIndex)
+                return
+            if (root.visible) {
                 slide.restart()
+            } else {
+                slide.stop()
+                root.showCurrent()
+            }
         }
     }
 
@@ -40,12 +53,7 @@ Item {
             PauseAnimation { duration: 105 }
             NumberAnimation { target: root; property: "fade"; from: 1; to: 0; duration: 245 }
         }
-        onFinished: {
-            root.shownIndex = root.lyrics.currentLine
-            root.texts = root.lyrics.textsFrom(root.shownIndex)
-            root.slideY = 0
-            root.fade = 1
-        }
+        onFinished: root.showCurrent()
     }
 
     Column {

@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Sonvira.Appearance
 import Sonvira.Core
 import Sonvira.Playback
+import Sonvira.Ui
 
 // The full player's progress: a slider over the playing track and the position and length under it.
 // While the listener drags, the slider shows the dragged value and nothing is sent; the release
@@ -13,8 +15,10 @@ Item {
     property bool mini: false
 
     readonly property var notifier: PlayerProvider.positionNotifier
-    readonly property real fraction: notifier.duration < 1 ? 0
-                                     : Math.max(0, Math.min(1, notifier.position / notifier.duration))
+    // Reads the position only while shown: the phone's player stays built while it is closed.
+    readonly property real fraction: !visible ? 0
+        : PlayerGeometry.progressFraction(notifier.position, notifier.duration, slider.availableWidth,
+                                          Screen.devicePixelRatio)
     // The value the listener dragged to; negative while not dragging.
     property real _dragged: -1
 
@@ -99,7 +103,7 @@ Item {
             Text {
                 id: position
                 objectName: "progressPosition"
-                text: Format.duration(root.notifier.position)
+                text: !visible ? "" : Format.duration(root.notifier.position)
                 color: ThemeProvider.textMute
                 font.pixelSize: root.mini ? 11 : 11.5
                 font.weight: 600

@@ -1,8 +1,10 @@
 import QtQuick
+import QtQuick.Window
 import "../widgets"
 import Sonvira.Appearance
 import Sonvira.Core
 import Sonvira.Playback
+import Sonvira.Ui
 
 // The docked player's content: the progress line along the top, then the cover, title and artist,
 // the time, and the previous / play-pause / next controls. Only the progress line and the time
@@ -39,8 +41,9 @@ Item {
     FrameEdge {
         objectName: "miniProgress"
         // Reads the position only while shown, so a hidden mini-player does not follow the ticks.
-        width: !root.visible || root.notifier.duration < 1 ? 0
-             : root.width * Math.max(0, Math.min(1, root.notifier.position / root.notifier.duration))
+        width: !root.visible ? 0
+             : root.width * PlayerGeometry.progressFraction(root.notifier.position, root.notifier.duration,
+                                                            root.width, Screen.devicePixelRatio)
         color: ThemeProvider.accent
     }
 

@@ -1,6 +1,8 @@
 import QtQuick
+import QtQuick.Window
 import Sonvira.Appearance
 import Sonvira.Playback
+import Sonvira.Ui
 
 // A thin bar of the playing track's progress across the full width; a press anywhere in the strip,
 // and every move while pressed, seeks to that point.
@@ -11,8 +13,8 @@ Item {
     property real thickness: 3
     readonly property var notifier: PlayerProvider.positionNotifier
     // Reads the position only while shown, so a hidden bar does not follow the ticks.
-    readonly property real fraction: !visible || notifier.duration <= 0 ? 0
-                                   : Math.max(0, Math.min(1, notifier.position / notifier.duration))
+    readonly property real fraction: !visible ? 0
+        : PlayerGeometry.progressFraction(notifier.position, notifier.duration, width, Screen.devicePixelRatio)
 
     function seekAt(x) {
         PlayerProvider.seekTo(width > 0 ? Math.max(0, Math.min(1, x / width)) : 0)

@@ -30,6 +30,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcStartup, "sonvira.startup", QtWarningMsg)
 
 SonviraApp::SonviraApp(Options options, QObject* parent)
@@ -46,6 +50,12 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     _wasLoggedIn = _player->isLoggedIn();
     connect(_player, &PlayerProvider::isLoggedInChanged, this,
             [this] { onAuthChanged(_player->isLoggedIn()); });
+#ifdef __GLIBC__
+    // Reading the saved state (thousands of likes, for some) leaves megabytes of freed heap in the
+    // reader thread's arena, resident until given back.
+    connect(
+        _player, &PlayerProvider::stateRestored, this, [] { malloc_trim(0); }, Qt::SingleShotConnection);
+#endif
 
     // Downloaded tracks play from disk, also without a connection.
     _downloads = new DownloadsProvider(_store.get(), _session, _addresses, {}, this);
@@ -114,6 +124,10 @@ bool SonviraApp::show()
     _engine->load(QUrl(QStringLiteral("qrc:/Sonvira/Main.qml")));
     if (_engine->rootObjects().isEmpty())
         return false;
+    if (_pendingLaunchLink && !_launchCue) {
+        if (const auto id = DeepLink::trackId(QUrl(*_pendingLaunchLink)))
+            _cueLaunchTrack(*id);
+    }
     // For the start-up benchmark: when the first frame reached the screen.
     if (auto* window = qobject_cast<QQuickWindow*>(_engine->rootObjects().first())) {
         connect(
@@ -203,9 +217,42 @@ QCoro::Task<> SonviraApp::_finishSplash()
         emit notice(storeOfNewerBuildNotice);
 }
 
+QCoro::Task<> SonviraApp::_cueLaunchTrack(QString trackId)
+{
+    QPointer<SonviraApp> self(this);
+    _launchCue = LaunchCue{trackId};
+    QCoro::Task<std::optional<Track>> fetching = _api->getTrack(trackId);
+    const std::optional<Track> track = co_await fetching;
+    if (!self || !_launchCue || _launchCue->trackId != trackId)
+        co_return;
+    if (!track) {
+        // Handled as any other link after all: now when the splash is over, else when it ends.
+        const bool released = std::exchange(_launchCue, std::nullopt)->released;
+        if (released)
+            _playTrackLink(trackId);
+        co_return;
+    }
+    if (_launchCue->released) {
+        _launchCue.reset();
+        _player->playList({*track}, 0);
+    } else {
+        _player->cueList({*track}, 0);
+        _launchCue->loaded = true;
+    }
+}
+
 QCoro::Task<> SonviraApp::_playTrackLink(QString trackId)
 {
     QPointer<SonviraApp> self(this);
+    if (_launchCue && _launchCue->trackId == trackId) {
+        if (_launchCue->loaded) {
+            _launchCue.reset();
+            _player->play();
+        } else {
+            _launchCue->released = true; // the fetch under way plays it
+        }
+        co_return;
+    }
     QCoro::Task<std::optional<Track>> fetching = _api->getTrack(std::move(trackId));
     const std::optional<Track> track = co_await fetching;
     // Unknown ids and failures are ignored silently.

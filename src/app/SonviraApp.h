@@ -110,6 +110,7 @@ private:
 
     QCoro::Task<> _finishSplash();
     QCoro::Task<> _playTrackLink(QString trackId);
+    QCoro::Task<> _cueLaunchTrack(QString trackId);
     void _handleLink(const QString& link);
     bool _windowShown() const;
     void _raiseWindow();
@@ -130,6 +131,15 @@ private:
     std::unique_ptr<ImageCacheFactory> _imageCache;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     std::optional<QString> _pendingLaunchLink;
+    // The launch link's track, fetched and loaded paused while the splash plays, so that it sounds
+    // as the splash ends. `released`: the splash is over and it may play.
+    struct LaunchCue
+    {
+        QString trackId;
+        bool loaded = false;
+        bool released = false;
+    };
+    std::optional<LaunchCue> _launchCue;
     QStringList _linksBeforeSplash;
     bool _splashDone = false;
     bool _splashFinishing = false;

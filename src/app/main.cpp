@@ -1,4 +1,5 @@
 #include "app/QmlPlugins.h"
+#include "app/RendererChoice.h"
 #include "app/SonviraApp.h"
 #include "core/AppLogger.h"
 #include "core/KeyValueStore.h"
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     if (!instance.start(launchLink.value_or(QString())))
         return 0; // the running program took the link
 
+    RendererChoice::apply();
     SonviraApp root({KeyValueStore::defaultPath(), launchLink, nullptr});
     QObject::connect(&instance, &SingleInstance::linkReceived, &root, &SonviraApp::receiveLink);
     if (!root.show())

@@ -86,6 +86,12 @@ MpvAudioPlayer::MpvAudioPlayer(Settings settings, QObject* parent)
         // A broken connection is first resumed inside the stream at once and after a second; the
         // player's own tries from the position follow, on a schedule of its own.
         {"stream-lavf-o", "reconnect_delay_max=1"},
+        // A stream is read a few seconds ahead, not whole, and what was played is mostly let go: the
+        // service answers ranges at once, and a long track need not sit in memory.
+        {"cache-secs", "10"},
+        {"demuxer-readahead-secs", "10"},
+        {"demuxer-max-bytes", "4MiB"},
+        {"demuxer-max-back-bytes", "1MiB"},
     };
     for (const auto& [name, value] : options)
         mpv_set_option_string(_mpv, name, value);

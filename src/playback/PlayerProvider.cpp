@@ -87,13 +87,23 @@ bool PlayerProvider::isFavorite(const QString& id) const
 
 void PlayerProvider::playList(const QList<Track>& tracks, int index)
 {
-    if (_waitForRestore([this, tracks, index] { playList(tracks, index); }))
+    _loadList(tracks, index, Start::Now);
+}
+
+void PlayerProvider::cueList(const QList<Track>& tracks, int index)
+{
+    _loadList(tracks, index, Start::Held);
+}
+
+void PlayerProvider::_loadList(const QList<Track>& tracks, int index, Start start)
+{
+    if (_waitForRestore([this, tracks, index, start] { _loadList(tracks, index, start); }))
         return;
     if (tracks.isEmpty())
         return;
     setQueue(tracks);
     _currentIndex = std::clamp(index, 0, int(_queue.size()) - 1);
-    _loadTrack(_queue[_currentIndex]);
+    _loadTrack(_queue[_currentIndex], start);
 }
 
 void PlayerProvider::playFavorites()
@@ -112,7 +122,7 @@ void PlayerProvider::replayQueue()
         playList(_queue, _currentIndex);
 }
 
-QCoro::Task<> PlayerProvider::_loadTrack(Track track)
+QCoro::Task<> PlayerProvider::_loadTrack(Track track, Start start)
 {
     const quint64 generation = ++_loadGeneration;
     _current = track;
@@ -133,7 +143,8 @@ QCoro::Task<> PlayerProvider::_loadTrack(Track track)
         _audioPlayer->setShuffle(_shuffle);
         if (generation != _loadGeneration)
             co_return;
-        _audioPlayer->play();
+        if (start == Start::Now)
+            _audioPlayer->play();
     } catch (const std::exception& error) {
         if (!self || generation != _loadGeneration)
             co_return;

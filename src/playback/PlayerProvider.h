@@ -120,6 +120,8 @@ public:
     // Transport. Each request goes to the audio player at once; none of them blocks. Requests made
     // before the saved state has been restored run right after it, in order.
     Q_INVOKABLE void playList(const QList<Track>& tracks, int index);
+    // Loads the list at `index` as playList does, paused: play() starts it, also while it loads.
+    void cueList(const QList<Track>& tracks, int index);
     // Plays the likes from the first; nothing when there are none.
     Q_INVOKABLE void playFavorites();
     // Plays the queue again from its current entry; nothing when it is empty.
@@ -218,7 +220,9 @@ private:
     void applyVolume();
     AudioPlayer::LoopMode loopMode() const;
 
-    QCoro::Task<> _loadTrack(Track track);
+    enum class Start { Now, Held };
+    void _loadList(const QList<Track>& tracks, int index, Start start);
+    QCoro::Task<> _loadTrack(Track track, Start start = Start::Now);
     void _applyLoopMode();
     void _onEnded();
     void _clearQueue();

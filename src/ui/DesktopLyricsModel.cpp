@@ -37,6 +37,7 @@ void DesktopLyricsModel::setShown(bool shown)
     _shown = shown;
     emit shownChanged();
     _ensureLyrics();
+    _updatePosition();
 }
 
 void DesktopLyricsModel::_follow()
@@ -110,6 +111,9 @@ void DesktopLyricsModel::_show(QList<LyricLine> lines, bool synced, const QStrin
 
 void DesktopLyricsModel::_updatePosition()
 {
+    // Hidden, the lines stay where they were: the column animates every change of line, seen or not.
+    if (!_shown)
+        return;
     const qint64 position = _player ? _player->positionNotifier()->position() : 0;
     const int line = _synced ? Lyrics::syncedLine(_lines.lines(), position) : -1;
     const int countdown = _synced ? Lyrics::countdown(_lines.lines(), position) : 0;

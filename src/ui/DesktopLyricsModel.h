@@ -17,9 +17,10 @@
 // before the first line.
 //
 // Found records are kept in the process-wide LyricsCache under "artist|title", so tracks with the
-// same artist and title share one record and a track shown again costs no request. Nothing is
-// requested while the column is hidden (`shown` false). `currentLine` is -1 before the first line
-// and for lyrics that are not synced; it and `countdown` are announced only when they move.
+// same artist and title share one record and a track shown again costs no request. While the column
+// is hidden (`shown` false) nothing is requested, and the current line and the countdown stay as they
+// were. `currentLine` is -1 before the first line and for lyrics that are not synced; it and
+// `countdown` are announced only when they move.
 //
 //   DesktopLyricsModel { player: PlayerProvider; api: ApiService; shown: root.showLyrics }
 class DesktopLyricsModel : public QObject

@@ -1,6 +1,7 @@
 #include "ui/PlayerGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 qreal PlayerGeometry::phoneCoverSide(qreal pageWidth, qreal coverAreaHeight)
 {
@@ -24,4 +25,14 @@ qreal PlayerGeometry::lyricsColumnWidth(qreal bodyWidth)
 qreal PlayerGeometry::desktopCoverSide(qreal columnHeight, qreal columnWidth)
 {
     return std::min(std::clamp(columnHeight - 300, 120.0, 440.0), columnWidth);
+}
+
+qreal PlayerGeometry::progressFraction(qint64 positionMs, qint64 durationMs, qreal length,
+                                       qreal devicePixelRatio)
+{
+    if (durationMs < 1)
+        return 0;
+    const qreal fraction = std::clamp(qreal(positionMs) / qreal(durationMs), 0.0, 1.0);
+    const qreal pixels = length * std::max(devicePixelRatio, 1.0);
+    return pixels > 0 ? std::round(fraction * pixels) / pixels : fraction;
 }

@@ -25,4 +25,9 @@ public:
     Q_INVOKABLE static qreal lyricsColumnWidth(qreal bodyWidth);
     // The desktop view's cover side: the column height less 300, 120 .. 440, at most the width.
     Q_INVOKABLE static qreal desktopCoverSide(qreal columnHeight, qreal columnWidth);
+    // The played part of a progress bar `length` pixels long, 0 .. 1, in whole device pixels: a
+    // position that moved the end by less than one gives the same value, and the bar no new frame.
+    // 0 while the duration is under a millisecond; unrounded for a bar without a length.
+    Q_INVOKABLE static qreal progressFraction(qint64 positionMs, qint64 durationMs, qreal length,
+                                              qreal devicePixelRatio);
 };

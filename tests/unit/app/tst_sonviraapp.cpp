@@ -31,7 +31,7 @@ class TestSonviraApp : public QObject
     // A root whose service is `server` (until cleanup()), with that service's session "sid=abc"
     // stored when asked.
     static std::unique_ptr<SonviraApp> rootFor(const HttpFixture& server, const QTemporaryDir& dir,
-                                               bool session)
+                                               bool session, std::optional<QString> launchLink = std::nullopt)
     {
         const QString storePath = dir.filePath(u"store.sqlite"_s);
         if (session) {
@@ -44,7 +44,7 @@ class TestSonviraApp : public QObject
         auto credentials = std::make_unique<FakeCredentialStore>();
         credentials->available = false;
         return std::make_unique<SonviraApp>(
-            SonviraApp::Options{storePath, std::nullopt, std::move(credentials)});
+            SonviraApp::Options{storePath, std::move(launchLink), std::move(credentials)});
     }
 
 private slots:
@@ -196,6 +196,37 @@ private slots:
                 QCOMPARE(request.target, QByteArray("/api/track?id=42"));
         }
         QTRY_VERIFY(app->api()->hasSession()); // the answer is read and acted on
+        QStringList ids;
+        for (const Track& track : app->player()->queue())
+            ids.append(track.id());
+        QCOMPARE(ids, queue);
+    }
+
+    // The launch link's track is fetched and loaded while the splash plays, and played when it ends
+    // without being asked for again; a failed fetch is tried once more as any link is.
+    void theLaunchLinkIsFetchedDuringTheSplash_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("queue");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("a track") << QByteArray(R"({"track":{"id":"42","title":"Song","artist":"A"}})")
+                                 << QStringList{u"42"_s} << 1;
+        QTest::newRow("not JSON") << QByteArray("<html>") << QStringList() << 2;
+    }
+    void theLaunchLinkIsFetchedDuringTheSplash()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, queue);
+        QFETCH(int, requests);
+        HttpFixture server;
+        server.script("/api/track", HttpFixture::Answer::json(answer));
+        QTemporaryDir dir;
+        auto app = rootFor(server, dir, false, u"sonvira://t/42"_s);
+        QVERIFY(app->show());
+        QTRY_COMPARE(server.requestCount("/api/track"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(app->splashDone(), 8000);
+
+        QTRY_COMPARE(server.requestCount("/api/track"), requests);
         QStringList ids;
         for (const Track& track : app->player()->queue())
             ids.append(track.id());

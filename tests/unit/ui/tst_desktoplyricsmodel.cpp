@@ -173,6 +173,25 @@ private slots:
         QCOMPARE(_server->requestCount("/api/lyrics"), 1);
     }
 
+    void aHiddenColumnKeepsItsLineUntilShown()
+    {
+        _server->script("/api/lyrics", HttpFixture::Answer::json(synced));
+        play(track(u"t1"_s, u"A"_s, u"B"_s));
+        auto m = model();
+        QTRY_COMPARE(m->lines()->rowCount(), 2);
+        at(6000);
+        QCOMPARE(m->currentLine(), 0);
+        m->setShown(false);
+        QSignalSpy moved(m.get(), &DesktopLyricsModel::currentLineChanged);
+        at(10000);
+        at(3000);
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(m->currentLine(), 0);
+        m->setShown(true); // straight to where playback is
+        QCOMPARE(m->currentLine(), -1);
+        QCOMPARE(m->countdown(), 2);
+    }
+
     void anAnswerForAnEarlierTrackIsCachedButNotShown()
     {
         HttpFixture::Answer slow = HttpFixture::Answer::json(synced);

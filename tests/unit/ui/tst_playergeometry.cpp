@@ -75,6 +75,34 @@ private slots:
         QFETCH(qreal, width);
         QTEST(PlayerGeometry::desktopCoverSide(height, width), "side");
     }
+
+    void progressMovesInWholeDevicePixels_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<qreal>("length");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<qreal>("fraction");
+        // 240 s on a 480-pixel bar: two pixels a second.
+        QTest::newRow("on a pixel") << qint64(60000) << qint64(240000) << 480.0 << 1.0 << 0.25;
+        QTest::newRow("a quarter pixel on stays") << qint64(60125) << qint64(240000) << 480.0 << 1.0 << 0.25;
+        QTest::newRow("past half a pixel moves")
+            << qint64(60300) << qint64(240000) << 480.0 << 1.0 << 121.0 / 480;
+        QTest::newRow("twice as many device pixels")
+            << qint64(60150) << qint64(240000) << 480.0 << 2.0 << 241.0 / 960;
+        QTest::newRow("before the start") << qint64(-500) << qint64(240000) << 480.0 << 1.0 << 0.0;
+        QTest::newRow("past the end") << qint64(250000) << qint64(240000) << 480.0 << 1.0 << 1.0;
+        QTest::newRow("no duration") << qint64(5000) << qint64(0) << 480.0 << 1.0 << 0.0;
+        QTest::newRow("bar not laid out") << qint64(1000) << qint64(3000) << 0.0 << 1.0 << 1.0 / 3;
+    }
+    void progressMovesInWholeDevicePixels()
+    {
+        QFETCH(qint64, position);
+        QFETCH(qint64, duration);
+        QFETCH(qreal, length);
+        QFETCH(qreal, ratio);
+        QTEST(PlayerGeometry::progressFraction(position, duration, length, ratio), "fraction");
+    }
 };
 
 QTEST_APPLESS_MAIN(TestPlayerGeometry)
