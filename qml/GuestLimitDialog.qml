@@ -22,6 +22,8 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Войдите для полного доступа"
         spacing: 12
 
         Text {

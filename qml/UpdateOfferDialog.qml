@@ -33,6 +33,8 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Доступно обновление " + root.info.versionName
         spacing: 12
 
         Text {

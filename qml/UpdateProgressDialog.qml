@@ -24,6 +24,8 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Загружаю обновление"
         spacing: 0
 
         Text {

@@ -26,6 +26,10 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   # a private session bus for the media session's test
   dbus-daemon dbus-session-bus-common
+  # the installed tree's checks and the Debian package (dpkg-shlibdeps needs file)
+  desktop-file-utils appstream dpkg-dev file lintian
+  # the accessibility bus and a reader of it for the accessibility test
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

@@ -115,6 +115,12 @@ Item {
                 enabled: root.lyrics.synced
                 onTapped: PlayerProvider.seek(row.timeMs)
             }
+            PressTarget {
+                enabled: root.lyrics.synced
+                role: Accessible.ListItem
+                name: row.text
+                onActivated: PlayerProvider.seek(row.timeMs)
+            }
         }
     }
 

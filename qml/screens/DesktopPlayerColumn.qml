@@ -119,6 +119,8 @@ Flickable {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "\ue043"; iconSize: 20; boxSize: 44
                     tooltip: "Перемешать (S)"
+                    name: "Перемешать"
+                    checkable: true
                     active: PlayerProvider.shuffle
                     onClicked: PlayerProvider.toggleShuffle()
                 }
@@ -126,6 +128,7 @@ Flickable {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "\ue045"; iconSize: 36; boxSize: 52
                     tooltip: "Назад (Ctrl+←)"
+                    name: "Предыдущий трек"
                     onClicked: PlayerProvider.prev()
                 }
                 Item {
@@ -137,6 +140,7 @@ Flickable {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "\ue044"; iconSize: 36; boxSize: 52
                     tooltip: "Вперёд (Ctrl+→)"
+                    name: "Следующий трек"
                     onClicked: PlayerProvider.next()
                 }
                 HoverIcon {
@@ -144,6 +148,8 @@ Flickable {
                     icon: PlayerProvider.repeatMode === 2 ? "\ue041" : "\ue040"
                     iconSize: 20; boxSize: 44
                     tooltip: "Повтор (R)"
+                    name: PlayerProvider.repeatMode === 2 ? "Повтор трека" : "Повтор"
+                    checkable: true
                     active: PlayerProvider.repeatMode !== 0
                     onClicked: PlayerProvider.cycleRepeat()
                 }
@@ -165,6 +171,8 @@ Flickable {
                         objectName: "desktopLike"
                         icon: like.liked ? "\ue87d" : "\ue87e"; iconSize: 22; boxSize: 36
                         tooltip: "Лайк"
+                        name: "Нравится"
+                        checkable: true
                         active: like.liked
                         onClicked: if (root.track.isValid) likeFlow.toggle(root.track)
                     }
@@ -188,6 +196,9 @@ Flickable {
                         icon: PlayerProvider.muted || PlayerProvider.volume === 0 ? "\ue04f" : "\ue050"
                         iconSize: 20; boxSize: 36
                         tooltip: "Без звука (M)"
+                        name: "Без звука"
+                        checkable: true
+                        checked: PlayerProvider.muted
                         onClicked: PlayerProvider.toggleMute()
                     }
                     VolumeSlider {

@@ -33,6 +33,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             icon: "\ue313"
             tooltip: "Свернуть (Esc)"
+            name: "Свернуть плеер"
             iconSize: 30
             boxSize: 40
             onClicked: root.closeRequested()
@@ -52,6 +53,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             icon: "\ue26c"
             tooltip: root.showLyrics ? "Скрыть текст (L)" : "Показать текст (L)"
+            name: "Текст песни"
+            checkable: true
             iconSize: 22
             boxSize: 40
             active: root.showLyrics

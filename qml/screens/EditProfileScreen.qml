@@ -53,6 +53,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             x: 4
             icon: "\ue5c4" // arrow_back
+            name: "Назад"
             color: ThemeProvider.text
             onClicked: root.StackView.view.pop()
         }

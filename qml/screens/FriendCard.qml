@@ -64,6 +64,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         icon: "\ue5d4" // more_vert
+        name: "Действия с другом"
         onClicked: menu.popup(more, 0, more.height)
     }
 

@@ -44,6 +44,8 @@ Drawer {
     }
 
     contentItem: Loader {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Заявки в друзья"
         active: root.visible
         sourceComponent: Item {
             id: content

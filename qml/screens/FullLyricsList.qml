@@ -1,4 +1,5 @@
 import QtQuick
+import "../widgets"
 import Sonvira.Appearance
 import Sonvira.Playback
 import Sonvira.Ui
@@ -63,6 +64,12 @@ ListView {
         required property int index
         required property string text
         required property var timeMs
+
+        function seekHere() {
+            PlayerProvider.seek(timeMs)
+            list.userScrolling = false
+            snapTimer.stop()
+        }
         readonly property bool current: index === list.lyrics.currentLine
 
         width: list.width - list.leftMargin - list.rightMargin
@@ -84,11 +91,13 @@ ListView {
         }
         TapHandler {
             enabled: list.lyrics.timed
-            onTapped: {
-                PlayerProvider.seek(row.timeMs)
-                list.userScrolling = false
-                snapTimer.stop()
-            }
+            onTapped: row.seekHere()
+        }
+        PressTarget {
+            enabled: list.lyrics.timed
+            role: Accessible.ListItem
+            name: row.text
+            onActivated: row.seekHere()
         }
     }
 }

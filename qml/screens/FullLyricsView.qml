@@ -39,6 +39,10 @@ Rectangle {
                 color: ThemeProvider.textDim
             }
             TapHandler { onTapped: root.closeRequested() }
+            PressTarget {
+                name: "Закрыть текст"
+                onActivated: root.closeRequested()
+            }
         }
         TrackCover {
             id: cover

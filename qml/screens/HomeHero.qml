@@ -12,6 +12,14 @@ Column {
     required property var model
     signal openPlayer()
 
+    // Plays the list from its first track and opens the player.
+    function listen() {
+        if (model.count === 0)
+            return
+        model.play(0)
+        openPlayer()
+    }
+
     topPadding: 8
 
     Rectangle {
@@ -93,12 +101,12 @@ Column {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        if (root.model.count === 0)
-                            return
-                        root.model.play(0)
-                        root.openPlayer()
-                    }
+                    onClicked: root.listen()
+                }
+                PressTarget {
+                    name: "Слушать"
+                    radius: parent.radius
+                    onActivated: root.listen()
                 }
             }
         }
@@ -179,6 +187,7 @@ Column {
                 iconSize: 20
                 icon: root.model.loading ? "" : "\ue5d5"
                 tooltip: "Обновить (F5)"
+                name: "Обновить"
                 onClicked: root.model.reload()
 
                 ProgressRing {
@@ -223,6 +232,13 @@ Column {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.model.recMode = !root.model.recMode
+                }
+                PressTarget {
+                    name: "Подбор"
+                    radius: parent.radius
+                    checkable: true
+                    checked: root.model.recMode
+                    onActivated: root.model.recMode = !root.model.recMode
                 }
             }
         }

@@ -98,6 +98,7 @@ Item {
             color: ThemeProvider.text
             font.pixelSize: 15
             placeholderText: "Поиск треков и артистов"
+            Accessible.name: placeholderText
             placeholderTextColor: ThemeProvider.textMute
             text: home.searchText
             onTextEdited: home.searchText = text
@@ -121,6 +122,14 @@ Item {
                 onClicked: {
                     home.clearSearch()
                     searchField.focus = false
+                }
+            }
+            PressTarget {
+                name: "Очистить поиск"
+                radius: width / 2
+                onActivated: {
+                    home.clearSearch()
+                    searchField.forceActiveFocus()
                 }
             }
         }
@@ -236,6 +245,11 @@ Item {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: home.loadMore()
+                }
+                PressTarget {
+                    name: "Ещё 10 треков"
+                    radius: more.radius
+                    onActivated: home.loadMore()
                 }
             }
         }

@@ -34,6 +34,7 @@ Rectangle {
             objectName: "importBack"
             anchors.verticalCenter: parent.verticalCenter
             icon: "\ue5c4"
+            name: "Назад"
             color: ThemeProvider.text
             onClicked: page.StackView.view.pop()
         }

@@ -21,6 +21,11 @@ Rectangle {
     border.color: ThemeProvider.alpha(ThemeProvider.accent, 0.22)
 
     TapHandler { onTapped: root.openRequested() }
+    PressTarget {
+        name: "Текст песни"
+        radius: root.radius
+        onActivated: root.openRequested()
+    }
 
     Column {
         id: content

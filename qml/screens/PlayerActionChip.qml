@@ -1,4 +1,5 @@
 import QtQuick
+import "../widgets"
 import Sonvira.Appearance
 
 // One of the full player's action chips: a rounded box with an icon and a small label under it;
@@ -45,4 +46,9 @@ Item {
         Behavior on color { ColorAnimation { duration: 180 } }
     }
     TapHandler { onTapped: root.tapped() }
+    PressTarget {
+        name: root.label
+        radius: 13
+        onActivated: root.tapped()
+    }
 }

@@ -13,6 +13,9 @@ Item {
     component ControlButton: Item {
         id: button
         property string icon
+        property string name
+        property bool checkable: false
+        property bool checked: false
         property real iconSize: 30
         property color color: ThemeProvider.text
         signal tapped()
@@ -26,6 +29,13 @@ Item {
             color: button.color
         }
         TapHandler { onTapped: button.tapped() }
+        PressTarget {
+            name: button.name
+            radius: width / 2
+            checkable: button.checkable
+            checked: button.checked
+            onActivated: button.tapped()
+        }
     }
 
     implicitHeight: 62 + 2 * (compact ? 2 : 8)
@@ -44,6 +54,9 @@ Item {
             objectName: "controlShuffle"
             anchors.verticalCenter: parent.verticalCenter
             icon: "\ue043"
+            name: "Перемешать"
+            checkable: true
+            checked: PlayerProvider.shuffle
             iconSize: 22
             color: PlayerProvider.shuffle ? ThemeProvider.accent : ThemeProvider.textMute
             onTapped: PlayerProvider.toggleShuffle()
@@ -53,6 +66,7 @@ Item {
             objectName: "controlPrev"
             anchors.verticalCenter: parent.verticalCenter
             icon: "\ue045"
+            name: "Предыдущий трек"
             onTapped: PlayerProvider.prev()
         }
         Rectangle {
@@ -80,12 +94,18 @@ Item {
             }
             // While buffering a tap does nothing.
             TapHandler { onTapped: if (!PlayerProvider.buffering) PlayerProvider.togglePlay() }
+            PressTarget {
+                name: PlayerProvider.playing ? "Пауза" : "Воспроизвести"
+                radius: play.radius
+                onActivated: if (!PlayerProvider.buffering) PlayerProvider.togglePlay()
+            }
         }
         ControlButton {
             id: next
             objectName: "controlNext"
             anchors.verticalCenter: parent.verticalCenter
             icon: "\ue044"
+            name: "Следующий трек"
             onTapped: PlayerProvider.next()
         }
         ControlButton {
@@ -93,6 +113,9 @@ Item {
             objectName: "controlRepeat"
             anchors.verticalCenter: parent.verticalCenter
             icon: PlayerProvider.repeatMode === 2 ? "\ue041" : "\ue040"
+            name: PlayerProvider.repeatMode === 2 ? "Повтор трека" : "Повтор"
+            checkable: true
+            checked: PlayerProvider.repeatMode !== 0
             iconSize: 22
             color: PlayerProvider.repeatMode === 0 ? ThemeProvider.textMute : ThemeProvider.accent
             onTapped: PlayerProvider.toggleRepeat()

@@ -84,6 +84,10 @@ Item {
                 icon: root.searchOpen ? "\ue5cd" : "\ue313"
             }
             TapHandler { onTapped: root.searchOpen ? root.closeSearch() : root.closeRequested() }
+            PressTarget {
+                name: root.searchOpen ? "Закрыть поиск" : "Свернуть плеер"
+                onActivated: root.searchOpen ? root.closeSearch() : root.closeRequested()
+            }
         }
 
         Row {
@@ -135,12 +139,20 @@ Item {
                 height: 48
                 HeaderBox { objectName: "playerSearchOpen"; anchors.centerIn: parent; icon: "\ue8b6"; iconSize: 20 }
                 TapHandler { onTapped: root.openSearch() }
+                PressTarget {
+                    name: "Поиск"
+                    onActivated: root.openSearch()
+                }
             }
             Item {
                 width: 44
                 height: 48
                 HeaderBox { objectName: "playerOptionsOpen"; anchors.centerIn: parent; icon: "\ue5d3"; iconSize: 20 }
                 TapHandler { onTapped: root.optionsRequested() }
+                PressTarget {
+                    name: "Действия с треком"
+                    onActivated: root.optionsRequested()
+                }
             }
         }
     }
@@ -290,6 +302,14 @@ Item {
                         }
                         TapHandler {
                             onTapped: {
+                                search.play(result.index)
+                                root.closeSearch()
+                            }
+                        }
+                        PressTarget {
+                            role: Accessible.ListItem
+                            name: result.title + " — " + result.artist
+                            onActivated: {
                                 search.play(result.index)
                                 root.closeSearch()
                             }

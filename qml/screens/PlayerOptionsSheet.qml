@@ -89,6 +89,8 @@ Popup {
     }
 
     contentItem: Column {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Действия с треком"
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 36

@@ -1,4 +1,5 @@
 import QtQuick
+import "../widgets"
 import Sonvira.Appearance
 import Sonvira.Playback
 import Sonvira.Ui
@@ -143,6 +144,11 @@ Item {
                 color: ThemeProvider.textMute
             }
             TapHandler { onTapped: PlayerProvider.jumpToQueueIndex(row.index) }
+            PressTarget {
+                role: Accessible.ListItem
+                name: row.title + " — " + row.artist
+                onActivated: PlayerProvider.jumpToQueueIndex(row.index)
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../widgets"
 import Sonvira.Appearance
 
 // "О треке" of the full player's options: the track's title, artist, length, source and, when it
@@ -62,6 +63,8 @@ Popup {
     }
 
     contentItem: Column {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "О треке"
         spacing: 0
         Text {
             text: "О треке"
@@ -95,6 +98,10 @@ Popup {
             font.weight: 700
             color: ThemeProvider.accent
             TapHandler { onTapped: root.close() }
+            PressTarget {
+                name: "Закрыть"
+                onActivated: root.close()
+            }
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "../widgets"
 import Sonvira.Appearance
 import Sonvira.Core
 import Sonvira.Library
@@ -72,5 +73,12 @@ Item {
             Behavior on color { ColorAnimation { duration: 200 } }
         }
         TapHandler { onTapped: likeFlow.toggle(root.track) }
+        PressTarget {
+            name: "Нравится"
+            radius: 20
+            checkable: true
+            checked: like.liked
+            onActivated: likeFlow.toggle(root.track)
+        }
     }
 }

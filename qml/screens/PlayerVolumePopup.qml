@@ -41,6 +41,8 @@ Popup {
     }
 
     contentItem: Row {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Громкость"
         leftPadding: 14
         rightPadding: 14
         spacing: 8

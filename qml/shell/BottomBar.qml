@@ -1,4 +1,5 @@
 import QtQuick
+import "../widgets"
 import Sonvira.Appearance
 
 // The phone's tab bar: one cell per tab with an indicator, icon and label, above the bottom inset.
@@ -54,6 +55,7 @@ Rectangle {
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: cell.modelData.icon
+                        Accessible.ignored: true
                         font.family: "Material Icons"
                         font.pixelSize: 22
                         color: cell.selected ? ThemeProvider.accent : ThemeProvider.textMute
@@ -70,6 +72,13 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: root.selected(cell.index)
+                }
+                PressTarget {
+                    role: Accessible.PageTab
+                    name: cell.modelData.label
+                    checkable: true
+                    checked: cell.selected
+                    onActivated: root.selected(cell.index)
                 }
             }
         }

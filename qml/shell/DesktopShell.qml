@@ -44,6 +44,19 @@ Rectangle {
         }
     }
 
+    // First in the keyboard's order, drawn over the panels it widens across.
+    Sidebar {
+        id: sidebar
+        objectName: "sidebar"
+        z: 1
+        x: 8
+        y: 8
+        height: mainRow.height
+        tabs: root.items
+        current: root.index
+        onSelected: index => shellState.openSection(index)
+    }
+
     Item {
         id: mainRow
         anchors.left: parent.left
@@ -120,17 +133,6 @@ Rectangle {
                 onCloseRequested: shellState.queueOpen = false
             }
         }
-    }
-
-    Sidebar {
-        id: sidebar
-        objectName: "sidebar"
-        x: 8
-        y: 8
-        height: mainRow.height
-        tabs: root.items
-        current: root.index
-        onSelected: index => shellState.openSection(index)
     }
 
     // The system back action (Alt+← and the mouse's back button) leaves the player view, else the

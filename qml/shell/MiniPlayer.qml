@@ -105,7 +105,7 @@ Item {
             id: controls
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            IconButton { icon: "\ue045"; onClicked: PlayerProvider.prev() }
+            IconButton { icon: "\ue045"; name: "Предыдущий трек"; onClicked: PlayerProvider.prev() }
             Item {
                 width: 38 + 2 * 2
                 height: 48
@@ -129,8 +129,12 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: PlayerProvider.togglePlay()
                 }
+                PressTarget {
+                    name: PlayerProvider.playing ? "Пауза" : "Воспроизвести"
+                    onActivated: PlayerProvider.togglePlay()
+                }
             }
-            IconButton { icon: "\ue044"; onClicked: PlayerProvider.next() }
+            IconButton { icon: "\ue044"; name: "Следующий трек"; onClicked: PlayerProvider.next() }
         }
     }
 }

@@ -61,6 +61,11 @@ Rectangle {
                 track: root.track.isValid ? root.track : null
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: root.shellState.playerOpen = true }
+                PressTarget {
+                    name: "Обложка, открыть плеер"
+                    radius: 6
+                    onActivated: root.shellState.playerOpen = true
+                }
             }
             Column {
                 anchors.left: cover.right
@@ -94,6 +99,8 @@ Rectangle {
                     objectName: "barLike"
                     icon: root.liked ? "\ue87d" : "\ue87e"
                     tooltip: "Лайк"
+                    name: "Нравится"
+                    checkable: true
                     iconSize: 22
                     active: root.liked
                     onClicked: if (root.track.isValid) likeFlow.toggle(root.track)
@@ -120,6 +127,8 @@ Rectangle {
                 HoverIcon {
                     icon: "\ue043"
                     tooltip: "Перемешать (S)"
+                    name: "Перемешать"
+                    checkable: true
                     iconSize: 18
                     active: PlayerProvider.shuffle
                     onClicked: PlayerProvider.toggleShuffle()
@@ -127,6 +136,7 @@ Rectangle {
                 HoverIcon {
                     icon: "\ue045"
                     tooltip: "Назад (Ctrl+←)"
+                    name: "Предыдущий трек"
                     iconSize: 26
                     onClicked: PlayerProvider.prev()
                 }
@@ -138,6 +148,7 @@ Rectangle {
                 HoverIcon {
                     icon: "\ue044"
                     tooltip: "Вперёд (Ctrl+→)"
+                    name: "Следующий трек"
                     iconSize: 26
                     onClicked: PlayerProvider.next()
                 }
@@ -145,6 +156,8 @@ Rectangle {
                     readonly property bool on: PlayerProvider.repeatMode !== PlayerProvider.RepeatMode.Off
                     icon: on ? "\ue9d6" : "\ue040"
                     tooltip: "Повтор (R)"
+                    name: "Повтор"
+                    checkable: true
                     iconSize: 18
                     active: on
                     onClicked: PlayerProvider.cycleRepeat()
@@ -170,6 +183,8 @@ Rectangle {
                 objectName: "barLyrics"
                 icon: "\uec0b"
                 tooltip: root.shellState.showLyrics ? "Скрыть текст (L)" : "Показать текст (L)"
+                name: "Текст песни"
+                checkable: true
                 iconSize: 20
                 active: root.shellState.showLyrics
                 onClicked: root.shellState.showLyrics = !root.shellState.showLyrics
@@ -178,6 +193,7 @@ Rectangle {
                 objectName: "barQueue"
                 icon: "\ue03d"
                 tooltip: "Очередь"
+                checkable: true
                 iconSize: 20
                 active: root.shellState.queueOpen
                 onClicked: root.shellState.queueOpen = !root.shellState.queueOpen
@@ -185,6 +201,9 @@ Rectangle {
             HoverIcon {
                 icon: PlayerProvider.muted || PlayerProvider.volume === 0 ? "\ue04f" : "\ue050"
                 tooltip: "Без звука (M)"
+                name: "Без звука"
+                checkable: true
+                checked: PlayerProvider.muted
                 iconSize: 20
                 onClicked: PlayerProvider.toggleMute()
             }

@@ -52,6 +52,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 icon: "\ue5cd"
                 tooltip: "Закрыть очередь (Esc)"
+                name: "Закрыть очередь"
                 iconSize: 20
                 boxSize: 36
                 onClicked: root.closeRequested()

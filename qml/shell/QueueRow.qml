@@ -22,6 +22,12 @@ Rectangle {
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: row.clicked() }
+    PressTarget {
+        role: Accessible.ListItem
+        name: row.title + " — " + row.artist
+        radius: row.radius
+        onActivated: row.clicked()
+    }
 
     TrackCover {
         id: cover
@@ -62,6 +68,7 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         visible: row.current
+        Accessible.ignored: true
         text: row.current && PlayerProvider.playing ? "\ue01d" : "\ue034"
         font.family: "Material Icons"
         font.pixelSize: 16

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../widgets"
 import Sonvira.Appearance
 
 // The desktop's navigation: the logo, one row per section and a few key hints. It widens over the
@@ -98,6 +99,14 @@ Item {
 
                         HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
                         TapHandler { onTapped: root.selected(row.index) }
+                        PressTarget {
+                            role: Accessible.PageTab
+                            name: row.modelData.label
+                            radius: row.radius
+                            checkable: true
+                            checked: row.selected
+                            onActivated: root.selected(row.index)
+                        }
                         ToolTip.visible: !root.expanded && rowHover.hovered
                         ToolTip.delay: 400
                         ToolTip.text: modelData.label
@@ -110,6 +119,7 @@ Item {
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.modelData.icon
+                                Accessible.ignored: true
                                 font.family: "Material Icons"
                                 font.pixelSize: 22
                                 color: row.lit ? ThemeProvider.text : ThemeProvider.textDim

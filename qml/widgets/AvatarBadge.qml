@@ -36,7 +36,7 @@ Item {
             anchors.fill: parent
             anchors.margins: 2
             radius: width / 2
-            decodeSize: Math.round(2 * root.diameter)
+            decodeSize: Math.round(Math.max(2, Screen.devicePixelRatio) * root.diameter)
             source: root.source
         }
     }

@@ -3,12 +3,16 @@ import QtQuick.Controls
 import Sonvira.Appearance
 
 // A round icon button for the pointer: filled while hovered, a tooltip after half a second, and an
-// accent dot under the icon while active.
+// accent dot under the icon while active. A screen reader hears `name` (the tooltip unless given);
+// a `checkable` one is heard as on while `checked` (while active unless given).
 Item {
     id: root
 
     property string icon
     property string tooltip
+    property string name: tooltip
+    property bool checkable: false
+    property bool checked: active
     property real iconSize: 22
     property real boxSize: 36
     property bool active: false
@@ -28,6 +32,7 @@ Item {
     Text {
         anchors.centerIn: parent
         text: root.icon
+        Accessible.ignored: true
         font.family: "Material Icons"
         font.pixelSize: Math.round(root.iconSize)
         color: root.active || root.hovered ? ThemeProvider.text : ThemeProvider.textDim
@@ -45,6 +50,13 @@ Item {
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: root.clicked() }
+    PressTarget {
+        name: root.name
+        radius: width / 2
+        checkable: root.checkable
+        checked: root.checked
+        onActivated: root.clicked()
+    }
     ToolTip.visible: root.hovered && root.tooltip !== ""
     ToolTip.delay: 500
     ToolTip.text: root.tooltip

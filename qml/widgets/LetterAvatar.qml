@@ -28,7 +28,7 @@ Rectangle {
         anchors.fill: parent
         visible: root.source.toString() !== ""
         radius: width / 2
-        decodeSize: Math.round(2 * root.size)
+        decodeSize: Math.round(Math.max(2, Screen.devicePixelRatio) * root.size)
         source: root.source
     }
 }

@@ -30,4 +30,10 @@ Rectangle {
         cursorShape: root.active ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.clicked()
     }
+    PressTarget {
+        name: root.text
+        radius: root.radius
+        enabled: root.active
+        onActivated: root.clicked()
+    }
 }

@@ -20,6 +20,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: !PlayerProvider.buffering
         text: PlayerProvider.playing ? "\ue034" : "\ue037"
+        Accessible.ignored: true
         font.family: "Material Icons"
         font.pixelSize: Math.round(root.size * 0.6)
         color: ThemeProvider.bg
@@ -38,5 +39,11 @@ Rectangle {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: PlayerProvider.togglePlay()
+    }
+    PressTarget {
+        objectName: "playPauseTarget"
+        name: PlayerProvider.playing ? "Пауза" : "Воспроизвести"
+        radius: root.radius
+        onActivated: PlayerProvider.togglePlay()
     }
 }

@@ -39,4 +39,9 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }
+    PressTarget {
+        name: root.label
+        radius: root.radius
+        onActivated: root.clicked()
+    }
 }

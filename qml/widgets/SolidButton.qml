@@ -41,4 +41,9 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }
+    PressTarget {
+        name: root.text
+        radius: root.radius
+        onActivated: root.clicked()
+    }
 }

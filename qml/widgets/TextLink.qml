@@ -18,4 +18,10 @@ Text {
         cursorShape: root.active ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.clicked()
     }
+    PressTarget {
+        role: Accessible.Link
+        name: root.text
+        enabled: root.active
+        onActivated: root.clicked()
+    }
 }

@@ -6,7 +6,7 @@ import Sonvira.Playback
 import Sonvira.Ui
 
 // A track's square cover: the downloaded cover file first, then the network cover decoded at three
-// times its side through the image cache, else a music note on surface2 (also while loading, on an
+// times its side (or at the screen's device pixels where they are denser) through the image cache, else a music note on surface2 (also while loading, on an
 // error and without a track).
 Rectangle {
     id: root
@@ -52,7 +52,7 @@ Rectangle {
         id: image
         anchors.fill: parent
         radius: root.radius
-        decodeSize: Math.round(3 * root.size)
+        decodeSize: Math.round(Math.max(3, Screen.devicePixelRatio) * root.size)
         source: root._localCover !== "" ? ServiceAddresses.fileUrl(root._localCover)
                 : root.track ? ServiceAddresses.coverUrl(root.track) : ""
         opacity: status === CoverImage.Ready ? 1 : 0

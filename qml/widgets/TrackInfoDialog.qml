@@ -68,6 +68,8 @@ Popup {
     }
 
     contentItem: Column {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "О треке"
         Row {
             spacing: 14
             TrackCover {

@@ -79,6 +79,8 @@ Popup {
     }
 
     contentItem: Column {
+        Accessible.role: Accessible.PopupMenu
+        Accessible.name: "Действия с треком"
         spacing: 0
         transform: Translate { y: (1 - root._shown) * root.height }
 

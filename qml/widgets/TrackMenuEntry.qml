@@ -39,4 +39,9 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tapped()
     }
+    PressTarget {
+        role: Accessible.MenuItem
+        name: root.label
+        onActivated: root.tapped()
+    }
 }

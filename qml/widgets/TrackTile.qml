@@ -9,7 +9,8 @@ import "SharedTrackMenus.js" as SharedTrackMenus
 // One track row: number, cover, title and artist, duration and the "more" icon, shaped by the row
 // settings of the appearance. A tap plays `list` from this row; a long press, a right click or the
 // "more" icon opens the track menu. The row observes only whether its track is the current one and
-// whether it plays, never the position or the whole player.
+// whether it plays, never the position or the whole player. Screen readers hear the row as
+// "title — artist"; Enter or Space plays it, and its "more" control opens the menu.
 Item {
     id: root
 
@@ -105,6 +106,13 @@ Item {
                 if (mouse.button === Qt.LeftButton)
                     root.openMenu()
             }
+        }
+        PressTarget {
+            objectName: "trackRowTarget"
+            role: Accessible.ListItem
+            name: root.track ? root.track.title + " — " + (root.track.artist !== "" ? root.track.artist : "Неизвестный") : ""
+            radius: box.radius
+            onActivated: PlayerProvider.playList(root.list, root.index)
         }
         Text {
             id: number
@@ -208,6 +216,7 @@ Item {
                 objectName: "trackMore"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\ue5d4"
+                Accessible.ignored: true
                 font.family: "Material Icons"
                 font.pixelSize: 18
                 color: ThemeProvider.textMute
@@ -219,6 +228,11 @@ Item {
                     height: parent.height + 16
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.openMenu()
+                }
+                PressTarget {
+                    name: "Действия с треком"
+                    radius: 4
+                    onActivated: root.openMenu()
                 }
             }
         }

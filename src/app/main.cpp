@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQuickStyle>
 #include <QTimer>
 
@@ -18,6 +19,9 @@ int main(int argc, char* argv[])
     AppLogger::captureMessages();
     QGuiApplication::setApplicationName(QStringLiteral("Sonvira"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("sonvira"));
+    // The installed desktop entry and icon carry this id (dist/linux).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.sonvira.Sonvira"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.sonvira.Sonvira")));
     QGuiApplication::setFont(QFont(QStringLiteral("Inter")));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 

@@ -15,10 +15,10 @@ QString MprisRootAdaptor::identity() const
     return u"Sonvira"_s;
 }
 
-// The entry the program installs for its links ("sonvira.desktop"), without ".desktop".
+// The desktop entry the program installs (dist/linux), without ".desktop".
 QString MprisRootAdaptor::desktopEntry() const
 {
-    return u"sonvira"_s;
+    return u"org.sonvira.Sonvira"_s;
 }
 
 QStringList MprisRootAdaptor::supportedUriSchemes() const

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace UrlSchemeRegistration {
 
@@ -54,6 +57,35 @@ QString quoteExecArgument(QString arg)
     arg.replace(QLatin1Char('%'), QLatin1String("%%"));
     return QLatin1Char('"') + arg + QLatin1Char('"');
 }
+
+const QString kOwnEntryName = QStringLiteral("sonvira.desktop");
+constexpr QByteArrayView kSchemeType = "x-scheme-handler/sonvira";
+
+QString ownEntryPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    return dir.isEmpty() ? QString() : QDir(dir).filePath(kOwnEntryName);
+}
+
+// Whether the entry's main group lists the scheme among its MimeType values.
+bool entryHandlesScheme(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool inMainGroup = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+        } else if (inMainGroup && line.startsWith("MimeType=")) {
+            const QList<QByteArray> types = line.mid(qsizetype(sizeof("MimeType=") - 1)).split(';');
+            return std::any_of(types.cbegin(), types.cend(),
+                               [](const QByteArray& type) { return type.trimmed() == kSchemeType; });
+        }
+    }
+    return false;
+}
 } // namespace
 
 QByteArray desktopEntry(const QString& executablePath)
@@ -71,12 +103,30 @@ QByteArray desktopEntry(const QString& executablePath)
            "MimeType=x-scheme-handler/sonvira;\n";
 }
 
+bool installedEntryHandlesScheme()
+{
+    const QString own = ownEntryPath();
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        const QFileInfoList entries = QDir(dir).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files);
+        for (const QFileInfo& entry : entries) {
+            if (entry.absoluteFilePath() != own && entryHandlesScheme(entry.absoluteFilePath()))
+                return true;
+        }
+    }
+    return false;
+}
+
 void registerDesktopHandler(const QString& executablePath)
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
+    const QString path = ownEntryPath();
+    if (path.isEmpty())
         return;
-    const QString path = QDir(dir).filePath(QStringLiteral("sonvira.desktop"));
+    if (installedEntryHandlesScheme()) {
+        QFile::remove(path);
+        return;
+    }
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return;
     const QByteArray entry = desktopEntry(executablePath);
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && current.readAll() == entry)

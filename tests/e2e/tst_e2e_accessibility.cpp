@@ -1,0 +1,238 @@
+#include "SignedInAppTest.h"
+#include "app/QmlPlugins.h"
+#include "playback/PlayerProvider.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+// A signed-in listener on a wide window, read the way a screen reader reads it: through the AT-SPI
+// bus of the test's own session bus, on a real X display. And the same controls from the keyboard.
+class TestE2eAccessibility : public SignedInAppTest
+{
+    Q_OBJECT
+
+    QObject* shellState() { return object(u"desktopShellState"_s); }
+
+    // The window's showing accessibility tree as the accessibility bus gives it to a screen reader.
+    QJsonArray readTreeOnce()
+    {
+        QProcess reader;
+        QSignalSpy finished(&reader, &QProcess::finished);
+        reader.start(u"/usr/bin/python3"_s, {QStringLiteral(SONVIRA_ACCESSIBLE_TREE_SCRIPT),
+                                             QString::number(QCoreApplication::applicationPid())});
+        // The program answers the reader's questions from its own event loop, which must keep running.
+        if (!finished.wait(90000))
+            return {};
+        const QByteArray errors = reader.readAllStandardError();
+        if (reader.exitCode() != 0)
+            qWarning().noquote() << "accessibility reader:" << errors;
+        return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    }
+    // The program joins the accessibility bus once the first reader has started that bus.
+    QJsonArray readTree()
+    {
+        QJsonArray tree;
+        const QDeadlineTimer deadline(30000);
+        while (tree.isEmpty() && !deadline.hasExpired())
+            tree = readTreeOnce();
+        return tree;
+    }
+
+    static bool pressable(const QJsonObject& node)
+    {
+        const QJsonArray actions = node.value("actions"_L1).toArray();
+        return actions.contains("Press"_L1) || actions.contains("Toggle"_L1) ||
+               actions.contains("Increase"_L1);
+    }
+
+    static QJsonObject findNode(const QJsonArray& tree, const QString& role, const QString& name)
+    {
+        for (const QJsonValue& value : tree) {
+            const QJsonObject node = value.toObject();
+            const QString nodeRole = node.value("role"_L1).toString();
+            if ((role == u"*"_s || nodeRole == role) && node.value("name"_L1).toString() == name)
+                return node;
+        }
+        return {};
+    }
+
+    // Items in the window whose pointer handling takes a left click or a tap.
+    static void collectTapAreas(QQuickItem* item, QList<QQuickItem*>& controls)
+    {
+        if (!item->isVisible() || !item->isEnabled())
+            return;
+        const QByteArray type = item->metaObject()->className();
+        if (type == "QQuickMouseArea" && item->parentItem() &&
+            (item->property("acceptedButtons").toInt() & Qt::LeftButton))
+            controls.append(item->parentItem());
+        for (QObject* child : item->children()) {
+            if (QByteArray(child->metaObject()->className()) == "QQuickTapHandler" &&
+                child->property("enabled").toBool())
+                controls.append(item);
+        }
+        for (QQuickItem* child : item->childItems())
+            collectTapAreas(child, controls);
+    }
+
+    // A press target beside the tap area, or a control that takes the focus itself (a slider).
+    static bool hasPressTarget(QQuickItem* control)
+    {
+        if (control->activeFocusOnTab())
+            return true;
+        const QList<QQuickItem*> children = control->childItems();
+        return std::any_of(children.cbegin(), children.cend(), [](QQuickItem* child) {
+            return QByteArray(child->metaObject()->className()).startsWith("PressTarget");
+        });
+    }
+
+    void showPlayer(bool open)
+    {
+        shellState()->setProperty("playerOpen", open);
+        QTRY_COMPARE(item(u"playerViewClose"_s)->isVisible(), open);
+        QTRY_COMPARE(item(u"playerBar"_s)->isVisible(), !open);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startSignedIn(u"vera"_s, QSize(1280, 800));
+        if (QTest::currentTestFailed())
+            return;
+        auto* home = qobject_cast<QAbstractItemModel*>(object(u"homeModel"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(home && home->rowCount() > 2, 8000);
+        QVERIFY(QMetaObject::invokeMethod(home, "play", Q_ARG(int, 1)));
+        QTRY_VERIFY(_app->player()->currentIndex() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(_app->player()->playing(), 8000);
+        _app->window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(_app->window()));
+    }
+    void cleanupTestCase() { _app.reset(); }
+
+    void everyPressableNodeHasARoleAndAName_data()
+    {
+        QTest::addColumn<bool>("playerOpen");
+        // "role|name" of nodes a listener needs on that screen ("*" stands for any role).
+        QTest::addColumn<QStringList>("expected");
+        const QStringList transport{
+            u"push button|Пауза"_s,    u"push button|Следующий трек"_s, u"push button|Предыдущий трек"_s,
+            u"push button|Нравится"_s, u"push button|Перемешать"_s,     u"push button|Повтор"_s,
+            u"slider|Громкость"_s,     u"slider|Позиция в треке"_s};
+        QTest::newRow("home and player bar")
+            << false
+            << transport + QStringList{u"page tab|Главная"_s, u"push button|Открыть плеер"_s,
+                                       u"push button|Слушать"_s, u"*|Поиск треков и артистов"_s};
+        QTest::newRow("full player") << true << transport + QStringList{u"push button|Свернуть плеер"_s};
+    }
+
+    void everyPressableNodeHasARoleAndAName()
+    {
+        QFETCH(bool, playerOpen);
+        QFETCH(QStringList, expected);
+        showPlayer(playerOpen);
+
+        const QJsonArray tree = readTree();
+        QVERIFY2(!tree.isEmpty(), "the program is not on the accessibility bus");
+        QStringList pressables;
+        for (const QJsonValue& value : tree) {
+            const QJsonObject node = value.toObject();
+            if (!pressable(node))
+                continue;
+            pressables.append(node.value("role"_L1).toString() + u'|' + node.value("name"_L1).toString());
+            const QString where = QJsonDocument(node).toJson(QJsonDocument::Compact);
+            QVERIFY2(!node.value("name"_L1).toString().trimmed().isEmpty(),
+                     qPrintable(u"no name: "_s + where));
+            QVERIFY2(!QStringList({u"unknown"_s, u"filler"_s, u"panel"_s, u"redundant object"_s})
+                          .contains(node.value("role"_L1).toString()),
+                     qPrintable(u"no role: "_s + where));
+        }
+        for (const QString& wanted : expected) {
+            const QStringList parts = wanted.split(u'|');
+            QVERIFY2(!findNode(tree, parts[0], parts[1]).isEmpty(),
+                     qPrintable(u"missing: "_s + wanted + u" among "_s + pressables.join(u", "_s)));
+        }
+
+        // A row speaks "title — artist", and the volume slider carries the player's volume.
+        const Track current = _app->player()->current();
+        if (!playerOpen)
+            QVERIFY2(!findNode(tree, u"list item"_s, current.title() + u" — "_s + current.artist()).isEmpty(),
+                     qPrintable(current.title()));
+        const QJsonObject volume = findNode(tree, u"slider"_s, u"Громкость"_s);
+        QCOMPARE(volume.value("value"_L1).toDouble(), _app->player()->volume());
+    }
+
+    // Whatever a pointer can press on these screens, the keyboard and a screen reader can reach too.
+    void everyTapAreaHasAPressTarget_data()
+    {
+        QTest::addColumn<bool>("playerOpen");
+        QTest::newRow("home and player bar") << false;
+        QTest::newRow("full player") << true;
+    }
+
+    void everyTapAreaHasAPressTarget()
+    {
+        QFETCH(bool, playerOpen);
+        showPlayer(playerOpen);
+        QList<QQuickItem*> controls;
+        collectTapAreas(_app->window()->contentItem(), controls);
+        QVERIFY(controls.size() > 10);
+        for (QQuickItem* control : std::as_const(controls)) {
+            QVERIFY2(hasPressTarget(control),
+                     qPrintable(QString::fromLatin1(control->metaObject()->className()) + u" "_s +
+                                control->objectName()));
+        }
+    }
+
+    // Tab walks the sidebar, then the page, then the player bar, showing a ring on each stop; Enter
+    // and Space press the focused control and not the window's play key.
+    void theKeyboardReachesAndPressesTheControls()
+    {
+        showPlayer(false);
+        QQuickWindow* window = _app->window();
+        QStringList stops;
+        QList<QQuickItem*> seen;
+        for (int i = 0; i < 400; ++i) {
+            key(Qt::Key_Tab);
+            QQuickItem* focused = window->activeFocusItem();
+            QVERIFY(focused);
+            if (seen.contains(focused))
+                break;
+            seen.append(focused);
+            if (auto* ring = focused->findChild<QQuickItem*>(u"focusRing"_s))
+                QVERIFY2(ring->isVisible(), qPrintable(focused->property("name").toString()));
+            stops.append(focused->property("name").toString());
+        }
+        const qsizetype firstTab = stops.indexOf(u"Главная"_s);
+        const qsizetype listen = stops.indexOf(u"Слушать"_s);
+        const qsizetype next = stops.lastIndexOf(u"Следующий трек"_s);
+        QVERIFY2(firstTab >= 0 && listen > firstTab && next > listen, qPrintable(stops.join(u", "_s)));
+
+        // Space on "next" moves to the next track and leaves playback running.
+        while (window->activeFocusItem()->property("name").toString() != u"Следующий трек"_s)
+            key(Qt::Key_Tab);
+        const int before = _app->player()->currentIndex();
+        key(Qt::Key_Space);
+        QTRY_COMPARE(_app->player()->currentIndex(), before + 1);
+        QVERIFY(_app->player()->playing());
+
+        // Enter on the play button pauses.
+        while (window->activeFocusItem()->property("name").toString() != u"Пауза"_s)
+            key(Qt::Key_Tab, Qt::ShiftModifier);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!_app->player()->playing());
+    }
+};
+
+QTEST_MAIN(TestE2eAccessibility)
+#include "tst_e2e_accessibility.moc"
