@@ -53,6 +53,18 @@ ApplicationWindow {
         source: SonviraApp.loggedIn ? "shell/SonviraShell.qml" : "screens/OnboardingScreen.qml"
     }
 
+    // Audio files dropped on the window play as a new queue.
+    DropArea {
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: drop => {
+            if (drop.hasUrls) {
+                SonviraApp.openUrls(drop.urls)
+                drop.accept(Qt.CopyAction)
+            }
+        }
+    }
+
     Loader {
         anchors.fill: parent
         active: !SonviraApp.splashDone

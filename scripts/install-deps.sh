@@ -19,6 +19,8 @@ packages=(
   # libraries
   qcoro-qt6-dev libmpv-dev libsqlite3-dev libcpp-httplib-dev libsodium-dev libssl-dev
   nlohmann-json3-dev zlib1g-dev
+  # tags and embedded pictures of the music on this computer
+  libtag1-dev
   qtkeychain-qt6-dev
   # fonts and icons
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji

@@ -1,6 +1,7 @@
 // Time to show the favourites list with 10,000 likes loaded, and resident memory once it is shown:
 // the likes as a list model (how the program shows them) against the same likes handed to QML as
-// a JS array (how lists crossed into QML before), each in a process of its own, in the same run.
+// a JS array (how lists crossed into QML before) and against an empty list model, each in a process
+// of its own, in the same run.
 //
 // Usage: xvfb-run -a -s "-screen 0 1280x800x24" build/bench/ui/bench_favorites [likes] [runs]
 
@@ -114,18 +115,21 @@ int main(int argc, char** argv)
     const int runs = args.size() > 2 ? args.at(2).toInt() : 3;
     Figures model;
     Figures array;
+    Figures empty;
+    enum class Kind { Model, Array, Empty };
     for (int run = 0; run < runs; ++run) {
-        for (const bool asModel : {true, false}) {
+        for (const Kind kind : {Kind::Model, Kind::Array, Kind::Empty}) {
+            const bool asModel = kind != Kind::Array;
             QProcess child;
-            child.start(app.applicationFilePath(),
-                        {u"--measure"_s, asModel ? u"model"_s : u"array"_s, QString::number(count)});
+            child.start(app.applicationFilePath(), {u"--measure"_s, asModel ? u"model"_s : u"array"_s,
+                                                    QString::number(kind == Kind::Empty ? 0 : count)});
             if (!child.waitForFinished(60'000) || child.exitCode() != 0) {
                 std::fprintf(stderr, "a measuring run failed: %s\n",
                              child.readAllStandardError().constData());
                 return 1;
             }
             const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-            Figures& into = asModel ? model : array;
+            Figures& into = kind == Kind::Model ? model : kind == Kind::Array ? array : empty;
             into.ms.append(figures.value(0).toDouble());
             into.mib.append(figures.value(1).toDouble() / 1024.0);
         }
@@ -135,6 +139,8 @@ int main(int argc, char** argv)
                 median(model.mib));
     std::printf("  JS array   : %7.1f ms to the first frame, %6.1f MiB resident\n", median(array.ms),
                 median(array.mib));
+    std::printf("  empty model: %7.1f ms to the first frame, %6.1f MiB resident\n", median(empty.ms),
+                median(empty.mib));
     std::printf("  model / array: time %.2f, memory %.2f\n",
                 median(model.ms) / std::max(median(array.ms), 1.0),
                 median(model.mib) / std::max(median(array.mib), 1.0));

@@ -116,7 +116,7 @@ Rectangle {
     }
 
     Component { id: homeTab; HomeScreen { onOpenPlayer: shell.openPlayer() } }
-    Component { id: libraryTab; TabPlaceholder { label: shell.tabs[1].label } }
+    Component { id: libraryTab; LibraryScreen {} }
     Component { id: profileTab; ProfileScreen {} }
     Component { id: friendsTab; FriendsScreen {} }
     Component { id: settingsTab; SettingsScreen {} }

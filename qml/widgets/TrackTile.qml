@@ -18,6 +18,8 @@ Item {
     property var list: []
     property int index: 0
     property bool showNumber: false
+    // Plays the row's list from `index` instead of `list`: a list kept in C++ gives a function here.
+    property var playRow: null
 
     readonly property string trackId: track && track.id ? track.id : ""
     readonly property bool isCurrent: trackId !== "" && PlayerProvider.currentId === trackId
@@ -99,6 +101,8 @@ Item {
             onClicked: mouse => {
                 if (mouse.button === Qt.RightButton)
                     root.openMenu()
+                else if (root.playRow)
+                    root.playRow(root.index)
                 else
                     PlayerProvider.playList(root.list, root.index)
             }

@@ -10,6 +10,7 @@
 #include "core/ServiceConfig.h"
 #include "core/SessionState.h"
 #include "library/DownloadsProvider.h"
+#include "library/FolderMediaLibrary.h"
 #include "platform/DeepLink.h"
 #include "platform/MprisService.h"
 #include "playback/MpvAudioPlayer.h"
@@ -18,11 +19,13 @@
 #include "service/AppUpdater.h"
 #include "service/SystemCredentialStore.h"
 #include "service/SystemPackageInstaller.h"
+#include "ui/DeviceArtworkProvider.h"
 #include "ui/ImageCacheFactory.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -62,6 +65,11 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     _player->setLocalAudioPathLookup(
         [downloads = _downloads](const QString& id) { return downloads->localAudioPath(id); });
     _downloads->init(); // started, not awaited
+    // The music on this computer: the user's music folder, indexed beside the app's data.
+    _deviceMusic = new FolderMediaLibrary(QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
+                                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                              QStringLiteral("/music-index.sqlite"),
+                                          this);
 
     _api = new ApiService(_session, _addresses, _store.get(),
                           options.credentials
@@ -95,6 +103,7 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     QmlRootInstance<ThemeProvider>::instance = _theme;
     QmlRootInstance<PlayerProvider>::instance = _player;
     QmlRootInstance<DownloadsProvider>::instance = _downloads;
+    QmlRootInstance<FolderMediaLibrary>::instance = _deviceMusic;
     QmlRootInstance<ApiService>::instance = _api;
     QmlRootInstance<AppUpdater>::instance = _updater;
 }
@@ -121,6 +130,8 @@ bool SonviraApp::show()
     // Covers and other images come through the disk cache.
     _imageCache = std::make_unique<ImageCacheFactory>();
     _engine->setNetworkAccessManagerFactory(_imageCache.get());
+    _engine->addImageProvider(QStringLiteral("deviceartwork"),
+                              new DeviceArtworkProvider(_deviceMusic->artwork()));
     _engine->load(QUrl(QStringLiteral("qrc:/Sonvira/Main.qml")));
     if (_engine->rootObjects().isEmpty())
         return false;
@@ -270,8 +281,52 @@ void SonviraApp::receiveLink(const QString& link)
 
 void SonviraApp::_handleLink(const QString& link)
 {
-    if (const auto id = DeepLink::trackId(QUrl(link)))
+    if (const QStringList files = DeepLink::filesOf(link); !files.isEmpty())
+        _openFiles(files);
+    else if (const auto id = DeepLink::trackId(QUrl(link)))
         emit trackLinkOpened(*id);
+}
+
+void SonviraApp::openUrls(const QList<QUrl>& urls)
+{
+    QStringList files;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            files.append(url.toString(QUrl::FullyEncoded));
+    }
+    if (!files.isEmpty())
+        receiveLink(DeepLink::filesMessage(files));
+}
+
+QCoro::Task<> SonviraApp::_openFiles(QStringList paths)
+{
+    QPointer<SonviraApp> self(this);
+    QCoro::Task<std::optional<QList<std::optional<DeviceSong>>>> reading = _deviceMusic->songsFor(paths);
+    const std::optional<QList<std::optional<DeviceSong>>> songs = co_await reading;
+    if (!self)
+        co_return;
+    QList<Track> tracks;
+    QHash<QString, QString> files;
+    QStringList refused;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const std::optional<DeviceSong> song = songs ? songs->value(i) : std::nullopt;
+        if (!song) {
+            refused.append(QFileInfo(paths.at(i)).fileName());
+            continue;
+        }
+        tracks.append(song->toTrack());
+        files.insert(song->trackId(), song->path);
+    }
+    // What does not play is told once; it changes nothing else.
+    if (refused.size() == 1)
+        emit notice(QStringLiteral("Не удалось открыть «%1»").arg(refused.constFirst()));
+    else if (!refused.isEmpty())
+        emit notice(QStringLiteral("Не удалось открыть файлов: %1").arg(refused.size()));
+    if (tracks.isEmpty())
+        co_return;
+    _downloads->registerOpenedFiles(files);
+    _player->playList(tracks, 0);
+    _raiseWindow();
 }
 
 void SonviraApp::onAuthChanged(bool loggedIn)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
@@ -20,6 +21,7 @@
 class ApiService;
 class AppUpdater;
 class DownloadsProvider;
+class FolderMediaLibrary;
 class ImageCacheFactory;
 class Likes;
 class MprisService;
@@ -81,8 +83,11 @@ public:
 
     // Called by the splash when its animation and pause are over.
     Q_INVOKABLE void onSplashDone();
-    // A later link from the running instance's listener (a second start of the program).
+    // A later link from the running instance's listener (a second start of the program), or the
+    // files of one start ("file:" addresses joined by spaces), played as a new queue.
     void receiveLink(const QString& link);
+    // Files dropped on the window: played as a new queue, like files given on the command line.
+    Q_INVOKABLE void openUrls(const QList<QUrl>& urls);
     // The signed-in flag moved: swap onboarding and the shell.
     void onAuthChanged(bool loggedIn);
 
@@ -112,6 +117,7 @@ private:
     QCoro::Task<> _playTrackLink(QString trackId);
     QCoro::Task<> _cueLaunchTrack(QString trackId);
     void _handleLink(const QString& link);
+    QCoro::Task<> _openFiles(QStringList paths);
     bool _windowShown() const;
     void _raiseWindow();
 
@@ -123,6 +129,7 @@ private:
     QPointer<ThemeProvider> _theme;
     PlayerProvider* _player = nullptr; // children of the root, living as long as it
     DownloadsProvider* _downloads = nullptr;
+    FolderMediaLibrary* _deviceMusic = nullptr;
     ApiService* _api = nullptr;
     AppUpdater* _updater = nullptr;
     PlayerMediaSession* _mediaSession = nullptr;

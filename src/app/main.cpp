@@ -26,14 +26,19 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     const auto launchLink = DeepLink::lastLaunchLink(QGuiApplication::arguments());
+    // Audio files given to the program ("Open with") play as a new queue; they win over a link.
+    const QString launchFiles = DeepLink::filesMessage(DeepLink::launchFiles(QGuiApplication::arguments()));
 
     SingleInstance instance;
-    if (!instance.start(launchLink.value_or(QString())))
-        return 0; // the running program took the link
+    if (!instance.start(launchFiles.isEmpty() ? launchLink.value_or(QString()) : launchFiles))
+        return 0; // the running program took the link or the files
 
     RendererChoice::apply();
-    SonviraApp root({KeyValueStore::defaultPath(), launchLink, nullptr});
+    SonviraApp root({KeyValueStore::defaultPath(),
+                     launchFiles.isEmpty() ? launchLink : std::optional<QString>(), nullptr});
     QObject::connect(&instance, &SingleInstance::linkReceived, &root, &SonviraApp::receiveLink);
+    if (!launchFiles.isEmpty())
+        root.receiveLink(launchFiles);
     if (!root.show())
         return 1;
 

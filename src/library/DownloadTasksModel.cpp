@@ -1,6 +1,13 @@
 #include "library/DownloadTasksModel.h"
 
 #include <algorithm>
+#include <cmath>
+
+QString DownloadTasksModel::statusText(double progress)
+{
+    const long percent = std::lround(progress * 100);
+    return percent < 1 ? QStringLiteral("Загрузка…") : QStringLiteral("Загрузка %1%").arg(percent);
+}
 
 DownloadTasksModel::DownloadTasksModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -21,6 +28,8 @@ QVariant DownloadTasksModel::data(const QModelIndex& index, int role) const
         return task.track.id();
     case ProgressRole:
         return task.progress;
+    case StatusRole:
+        return statusText(task.progress);
     default:
         return {};
     }
@@ -28,7 +37,8 @@ QVariant DownloadTasksModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> DownloadTasksModel::roleNames() const
 {
-    return {{TrackRole, "track"}, {TrackIdRole, "trackId"}, {ProgressRole, "progress"}};
+    return {
+        {TrackRole, "track"}, {TrackIdRole, "trackId"}, {ProgressRole, "progress"}, {StatusRole, "status"}};
 }
 
 void DownloadTasksModel::setDownloads(DownloadsProvider* downloads)
@@ -47,16 +57,15 @@ void DownloadTasksModel::setDownloads(DownloadsProvider* downloads)
 void DownloadTasksModel::_take()
 {
     const QList<DownloadTask> tasks = _downloads ? _downloads->active() : QList<DownloadTask>();
-    const bool sameRows = std::equal(_tasks.cbegin(), _tasks.cend(), tasks.cbegin(), tasks.cend(),
-                                     [](const DownloadTask& a, const DownloadTask& b) {
-                                         return a.track.id() == b.track.id();
-                                     });
+    const bool sameRows =
+        std::equal(_tasks.cbegin(), _tasks.cend(), tasks.cbegin(), tasks.cend(),
+                   [](const DownloadTask& a, const DownloadTask& b) { return a.track.id() == b.track.id(); });
     if (sameRows) {
         for (int row = 0; row < _tasks.size(); ++row) {
             if (_tasks[row].progress == tasks[row].progress)
                 continue;
             _tasks[row].progress = tasks[row].progress;
-            emit dataChanged(index(row), index(row), {ProgressRole});
+            emit dataChanged(index(row), index(row), {ProgressRole, StatusRole});
         }
         return;
     }

@@ -15,13 +15,17 @@ class DownloadTasksModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
-    Q_PROPERTY(DownloadsProvider* downloads READ downloads WRITE setDownloads NOTIFY downloadsChanged REQUIRED)
+    Q_PROPERTY(
+        DownloadsProvider* downloads READ downloads WRITE setDownloads NOTIFY downloadsChanged REQUIRED)
 
 public:
-    enum Role { TrackRole = Qt::UserRole + 1, TrackIdRole, ProgressRole };
+    enum Role { TrackRole = Qt::UserRole + 1, TrackIdRole, ProgressRole, StatusRole };
     Q_ENUM(Role)
 
     explicit DownloadTasksModel(QObject* parent = nullptr);
+
+    // "Загрузка…" below one percent, else "Загрузка " with the whole percent.
+    static QString statusText(double progress);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

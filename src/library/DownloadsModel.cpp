@@ -71,3 +71,14 @@ QHash<int, QByteArray> DownloadsModel::roleNames() const
             {AudioPathRole, "audioPath"}, {CoverPathRole, "coverPath"},
             {HasLyricsRole, "hasLyrics"}, {HasPendingLikeRole, "hasPendingLike"}};
 }
+
+void DownloadsModel::play(int row, PlayerProvider* player) const
+{
+    if (!player || row < 0 || row >= _rows.size())
+        return;
+    QList<Track> tracks;
+    tracks.reserve(_rows.size());
+    for (const DownloadedTrack& item : _rows)
+        tracks.append(item.track);
+    player->playList(tracks, row);
+}

@@ -2,6 +2,7 @@
 
 #include "library/DownloadedTrack.h"
 #include "library/DownloadsProvider.h"
+#include "playback/PlayerProvider.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -39,6 +40,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(_rows.size()); }
+    // Plays every download in the rows' order from this row; nothing for a row that is not there.
+    Q_INVOKABLE void play(int row, PlayerProvider* player) const;
 
 signals:
     void countChanged();

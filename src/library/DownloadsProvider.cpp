@@ -6,9 +6,9 @@
 #include "core/SessionState.h"
 #include "core/Settings.h"
 #include "library/DownloadFolder.h"
-#include "service/FileFetch.h"
 #include "playback/Lyrics.h"
 #include "service/ApiService.h"
+#include "service/FileFetch.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -165,6 +165,8 @@ std::optional<QString> DownloadsProvider::localAudioPath(const QString& id) cons
         return it->audioPath;
     if (const auto it = _devicePaths.constFind(id); it != _devicePaths.cend())
         return *it;
+    if (const auto it = _openedPaths.constFind(id); it != _openedPaths.cend())
+        return *it;
     return std::nullopt;
 }
 
@@ -183,6 +185,11 @@ std::optional<QJsonObject> DownloadsProvider::lyricsFor(const QString& id) const
 void DownloadsProvider::registerDevice(const QHash<QString, QString>& paths)
 {
     _devicePaths = paths;
+}
+
+void DownloadsProvider::registerOpenedFiles(const QHash<QString, QString>& paths)
+{
+    _openedPaths.insert(paths);
 }
 
 // Downloads
@@ -260,6 +267,8 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
     const QString name = _newFolderFor(id);
     const QString folder = *_root + u'/' + name;
     _reservedFolders.insert(name);
+    const auto stop = std::make_shared<FileFetch::Stop>();
+    _stops.insert(id, stop);
     QPointer<DownloadsProvider> self(this);
     QPointer<ApiService> service(api);
 
@@ -275,7 +284,7 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
         };
         QCoro::Task<std::optional<QString>> audio = FileFetch::toFile(
             QUrl(_addresses->streamUrl(track)), folder + u'/' + QLatin1String(DownloadFolder::audioFile),
-            onProgress, _options.stallTimeout);
+            onProgress, _options.stallTimeout, stop);
         failure = co_await audio;
         if (!self)
             co_return;
@@ -283,7 +292,8 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
     if (!failure) {
         QCoro::Task<std::optional<QString>> cover = FileFetch::toFile(
             QUrl(_addresses->downloadCoverUrl(track)),
-            folder + u'/' + QLatin1String(DownloadFolder::coverFile), [](double) {}, _options.stallTimeout);
+            folder + u'/' + QLatin1String(DownloadFolder::coverFile), [](double) {}, _options.stallTimeout,
+            stop);
         const std::optional<QString> coverFailure = co_await cover;
         if (!self)
             co_return;
@@ -304,6 +314,10 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
             }
         }
 
+        if (stop->requested())
+            failure = u"stopped"_s;
+    }
+    if (!failure) {
         QSaveFile meta(folder + u'/' + QLatin1String(DownloadFolder::metaFile));
         const QByteArray text =
             DownloadFolder::metaJson(track, hasCover, lyrics, QDateTime::currentDateTime());
@@ -311,7 +325,12 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
             failure = u"cannot write meta.json"_s;
     }
 
-    if (failure) {
+    _stops.remove(id);
+    if (stop->requested()) {
+        // Removed while it ran: the partial folder goes, and nothing failed.
+        qCDebug(lcDownloads).noquote() << u"download of %1 stopped"_s.arg(id);
+        _deleteFolder(folder);
+    } else if (failure) {
         qCDebug(lcDownloads).noquote() << u"download of %1 failed: %2"_s.arg(id, *failure);
         _lastError = failedNotice.arg(track.title());
         _deleteFolder(folder);
@@ -337,6 +356,9 @@ void DownloadsProvider::startRemove(const QString& id)
 
 QCoro::Task<> DownloadsProvider::remove(QString id)
 {
+    // A running download stops; it deletes its own partial folder as it ends.
+    if (const std::shared_ptr<FileFetch::Stop> stop = _stops.value(id))
+        stop->request();
     const std::optional<DownloadedTrack> item =
         _items.contains(id) ? std::optional(_items.value(id)) : std::nullopt;
     _dropItem(id);
@@ -357,6 +379,25 @@ QCoro::Task<> DownloadsProvider::remove(QString id)
 void DownloadsProvider::startScan()
 {
     scan();
+}
+
+void DownloadsProvider::startRefresh(ApiService* api)
+{
+    refresh(api);
+}
+
+QCoro::Task<> DownloadsProvider::refresh(ApiService* api)
+{
+    if (scanning())
+        co_return;
+    QPointer<DownloadsProvider> self(this);
+    QPointer<ApiService> service(api);
+    QCoro::Task<> rescan = scan();
+    co_await rescan;
+    if (!self || !service)
+        co_return;
+    QCoro::Task<> replay = syncPendingLikes(service);
+    co_await replay;
 }
 
 // Pending likes

@@ -6,6 +6,7 @@
 #include "library/DownloadedTrack.h"
 #include "library/PendingLikes.h"
 #include "service/ApiService.h"
+#include "service/FileFetch.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class KeyValueStore;
@@ -65,17 +67,22 @@ public:
     QCoro::Task<> init();
     // Rebuilds the list of downloads from the disk.
     QCoro::Task<> scan();
+    // The downloads list's refresh: a rescan, then the replay of the offline likes. Nothing while a
+    // scan runs.
+    QCoro::Task<> refresh(ApiService* api);
     // Downloads the track's audio, cover and lyrics into a folder of its own. Does nothing before
     // init, for an id that is downloaded or downloading, and for a track without an id. On failure
     // the folder goes and lastError says "Не удалось скачать «<title>»".
     QCoro::Task<> download(Track track, ApiService* api);
-    // Forgets the download and its pending like, and deletes its folder.
+    // Forgets the download and its pending like, and deletes its folder; a download of the id that
+    // is still running stops and leaves nothing.
     QCoro::Task<> remove(QString id);
 
     // For QML, which cannot wait for the tasks above.
     Q_INVOKABLE void startDownload(const Track& track, ApiService* api);
     Q_INVOKABLE void startRemove(const QString& id);
     Q_INVOKABLE void startScan();
+    Q_INVOKABLE void startRefresh(ApiService* api);
     Q_INVOKABLE void startSyncPendingLikes(ApiService* api);
 
     Q_INVOKABLE bool isDownloaded(const QString& id) const { return _items.contains(id); }
@@ -88,13 +95,16 @@ public:
     const std::optional<QString>& lastError() const { return _lastError; }
     const std::optional<QString>& root() const { return _root; }
 
-    // The download's audio file, else the device file registered for the id.
+    // The download's audio file, else the device file registered for the id, else a file opened by
+    // itself.
     std::optional<QString> localAudioPath(const QString& id) const;
     // Empty when the id has no download or its download has no cover.
     Q_INVOKABLE QString localCoverPath(const QString& id) const;
     std::optional<QJsonObject> lyricsFor(const QString& id) const;
     // Replaces the paths of the music on the device (track id to file); announces nothing.
     void registerDevice(const QHash<QString, QString>& paths);
+    // Adds the paths of files opened by themselves (track id to file), which stay for the run.
+    void registerOpenedFiles(const QHash<QString, QString>& paths);
 
     // Keeps the wish for a downloaded track while a signed-in user's like request found no service.
     // False, changing nothing, when the track is not downloaded or nobody is signed in.
@@ -144,8 +154,10 @@ private:
     std::optional<QString> _root;
     QHash<QString, DownloadedTrack> _items;
     QList<DownloadTask> _active;
-    QSet<QString> _reservedFolders; // folder names of the running downloads
+    QSet<QString> _reservedFolders;                          // folder names of the running downloads
+    QHash<QString, std::shared_ptr<FileFetch::Stop>> _stops; // by id, of the running downloads
     QHash<QString, QString> _devicePaths;
+    QHash<QString, QString> _openedPaths;
     std::optional<QString> _lastError;
     int _scansRunning = 0;
     // Downloads finished (a value) and removed (none) while a scan ran, applied over its result.

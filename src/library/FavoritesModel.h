@@ -17,6 +17,10 @@
 // per signed-in user (at the first display after a sign-in, again after a sign-out and sign-in, even
 // as the same user, and when the user name changes), and on the refresh button; each sync then
 // starts the replay of the offline likes.
+//
+// One sync runs at a time, so answers never land out of order: a refresh asked for while one runs
+// is answered by it (and told its failure), and an answer that comes after another user signed in
+// is dropped and asked for again. The screen's buttons play the likes from C++'s own list.
 class FavoritesModel : public QObject
 {
     Q_OBJECT
@@ -46,6 +50,10 @@ public:
 
     // The refresh button: like the sync by itself, but a failure is told with notice().
     Q_INVOKABLE void refresh();
+    // Plays the likes from this row; nothing for a row that is not there.
+    Q_INVOKABLE void play(int row);
+    // Plays a shuffled copy of the likes from its first track; the likes keep their order.
+    Q_INVOKABLE void playShuffled();
     // Fetches the service's likes and puts them in place of the local ones; with `showError`, a
     // failure is told with notice(). Nothing happens for a guest.
     QCoro::Task<> syncFromApi(bool showError);
@@ -64,5 +72,6 @@ private:
     QPointer<ApiService> _api;
     QPointer<DownloadsProvider> _downloads;
     bool _loading = false;
+    bool _showError = false;            // the running sync tells its failure
     std::optional<QString> _syncedUser; // the user name of the last sync by itself
 };

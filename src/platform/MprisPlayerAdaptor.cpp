@@ -241,8 +241,11 @@ void MprisPlayerAdaptor::OpenUri(const QString& uri)
         _session->openLink(uri);
         return;
     }
-    if (link.isLocalFile())
-        _calls->sendErrorReply(QDBusError::NotSupported, u"Local files are not opened yet"_s);
-    else
-        _calls->sendErrorReply(QDBusError::InvalidArgs, u"Not a sonvira:// link to a track: "_s + uri);
+    // A file goes the way of the files given on the command line; a file that does not play is
+    // told to the listener there.
+    if (link.isLocalFile()) {
+        _session->openLink(DeepLink::filesMessage({uri}));
+        return;
+    }
+    _calls->sendErrorReply(QDBusError::InvalidArgs, u"Not a sonvira:// link to a track or a file: "_s + uri);
 }

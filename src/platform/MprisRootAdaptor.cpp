@@ -23,7 +23,7 @@ QString MprisRootAdaptor::desktopEntry() const
 
 QStringList MprisRootAdaptor::supportedUriSchemes() const
 {
-    return {QString(DeepLink::kScheme)};
+    return {QString(DeepLink::kScheme), QStringLiteral("file")};
 }
 
 void MprisRootAdaptor::Raise()

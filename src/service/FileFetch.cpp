@@ -27,17 +27,20 @@ struct DeleteLater
 namespace FileFetch {
 
 QCoro::Task<std::optional<QString>> toFile(QUrl url, QString path, Progress onProgress,
-                                           std::chrono::milliseconds stallTimeout)
+                                           std::chrono::milliseconds stallTimeout, std::shared_ptr<Stop> stop)
 {
     QCoro::Task<std::optional<Failure>> fetching =
-        fetch(std::move(url), std::move(path), std::move(onProgress), stallTimeout, 0);
+        fetch(std::move(url), std::move(path), std::move(onProgress), stallTimeout, 0, std::move(stop));
     const std::optional<Failure> failure = co_await fetching;
     co_return failure ? std::optional(failure->reason) : std::nullopt;
 }
 
 QCoro::Task<std::optional<Failure>> fetch(QUrl url, QString path, Progress onProgress,
-                                          std::chrono::milliseconds stallTimeout, qint64 lengthWhenUnknown)
+                                          std::chrono::milliseconds stallTimeout, qint64 lengthWhenUnknown,
+                                          std::shared_ptr<Stop> stop)
 {
+    if (stop && stop->requested())
+        co_return Failure{u"stopped"_s, 0};
     const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -92,10 +95,17 @@ QCoro::Task<std::optional<Failure>> fetch(QUrl url, QString path, Progress onPro
     };
     const QMetaObject::Connection draining =
         QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
+    if (stop)
+        stop->setOnRequest([&] {
+            if (!failure)
+                fail(u"stopped"_s);
+        });
 
     QCoro::Task<bool> finished = qCoro(reply.get()).waitForFinished();
     co_await finished;
     QObject::disconnect(draining);
+    if (stop)
+        stop->setOnRequest({});
 
     if (!failure) {
         const QNetworkReply::NetworkError error = reply->error();

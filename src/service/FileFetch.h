@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace FileFetch {
@@ -20,6 +21,26 @@ struct Failure
     int status = 0; // the HTTP status when the answer had one other than 200, else 0
 };
 
+// Lets its owner stop a running fetch, which then fails with "stopped" and leaves no file. A stop
+// asked for before the fetch begins stops it at once.
+class Stop
+{
+public:
+    void request()
+    {
+        _requested = true;
+        if (_onRequest)
+            _onRequest();
+    }
+    bool requested() const { return _requested; }
+    // The fetch's hook, set while it runs.
+    void setOnRequest(std::function<void()> onRequest) { _onRequest = std::move(onRequest); }
+
+private:
+    bool _requested = false;
+    std::function<void()> _onRequest;
+};
+
 // Fetches one address into one file with an HTTP client of its own: a plain GET without cookies or
 // extra headers. The body goes to disk chunk by chunk as it arrives and is never held whole in
 // memory. While the body arrives, `onProgress` is offered received / Content-Length (only when the
@@ -30,11 +51,13 @@ struct Failure
 // when the file cannot be written. A failed fetch leaves no file behind. Empty on success, else the
 // reason, which never carries the address.
 QCoro::Task<std::optional<QString>> toFile(QUrl url, QString path, Progress onProgress,
-                                           std::chrono::milliseconds stallTimeout);
+                                           std::chrono::milliseconds stallTimeout,
+                                           std::shared_ptr<Stop> stop = nullptr);
 
 // toFile with the failure's status told apart, and `lengthWhenUnknown` (when above 0) standing in for
 // a missing Content-Length in the progress.
 QCoro::Task<std::optional<Failure>> fetch(QUrl url, QString path, Progress onProgress,
-                                          std::chrono::milliseconds stallTimeout, qint64 lengthWhenUnknown);
+                                          std::chrono::milliseconds stallTimeout, qint64 lengthWhenUnknown,
+                                          std::shared_ptr<Stop> stop = nullptr);
 
 } // namespace FileFetch

@@ -180,7 +180,7 @@ private slots:
             QVERIFY(client().interface()->isServiceRegistered(MprisService::serviceName));
             QCOMPARE(Rig::property(u"Identity"_s, rootInterface).toString(), u"Sonvira"_s);
             QCOMPARE(Rig::property(u"SupportedUriSchemes"_s, rootInterface).toStringList(),
-                     QStringList{u"sonvira"_s});
+                     (QStringList{u"sonvira"_s, u"file"_s}));
             QCOMPARE(Rig::property(u"PlaybackStatus"_s).toString(), u"Stopped"_s);
             QCOMPARE(Rig::metadata().value(u"mpris:trackid"_s).value<QDBusObjectPath>().path(),
                      u"/org/mpris/MediaPlayer2/TrackList/NoTrack"_s);
@@ -368,14 +368,14 @@ private slots:
         QCOMPARE(rig.player->playing(), false);
     }
 
-    void linksOpenAndFilesAreRefused_data()
+    void linksAndFilesOpen_data()
     {
         QTest::addColumn<QString>("uri");
         QTest::addColumn<QString>("error"); // empty: opened
 
         QTest::newRow("track link") << u"sonvira://track/42"_s << QString();
-        QTest::newRow("local file") << u"file:///music/song.mp3"_s
-                                    << u"org.freedesktop.DBus.Error.NotSupported"_s;
+        QTest::newRow("local file") << u"file:///music/song.mp3"_s << QString();
+        QTest::newRow("local file with a space") << u"file:///music/my%20song.mp3"_s << QString();
         QTest::newRow("link without a track")
             << u"sonvira://"_s << u"org.freedesktop.DBus.Error.InvalidArgs"_s;
         QTest::newRow("web address") << u"https://example.test/t/42"_s
@@ -383,7 +383,7 @@ private slots:
         QTest::newRow("not an address") << u"::"_s << u"org.freedesktop.DBus.Error.InvalidArgs"_s;
     }
 
-    void linksOpenAndFilesAreRefused()
+    void linksAndFilesOpen()
     {
         QFETCH(QString, uri);
         QFETCH(QString, error);

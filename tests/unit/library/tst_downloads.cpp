@@ -1,9 +1,9 @@
 // The downloads store: downloads into folders, their failures, the scan of the folder and lookups.
 
+#include "LibraryHarness.h"
 #include "library/DownloadFolder.h"
 #include "library/DownloadTasksModel.h"
 #include "library/DownloadsModel.h"
-#include "LibraryHarness.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -384,10 +384,11 @@ private slots:
         QVERIFY(app.downloads->isDownloaded(u"1"_s) && app.downloads->isDownloaded(u"2"_s));
         QCOMPARE(_server->requestCount("/audio/slow.mp3"), 1);
         QCOMPARE(rows.rowCount(), 0);
-        // Progress moved a row's progress in place, never anything else of it.
+        // Progress moved a row's progress and its status text in place, never anything else of it.
         QVERIFY(!progress.isEmpty());
         for (const QList<QVariant>& change : std::as_const(progress))
-            QCOMPARE(change.at(2).value<QList<int>>(), QList<int>{DownloadTasksModel::ProgressRole});
+            QCOMPARE(change.at(2).value<QList<int>>(),
+                     (QList<int>{DownloadTasksModel::ProgressRole, DownloadTasksModel::StatusRole}));
     }
 
     void scanSkipsDamagedFolders_data()
@@ -486,6 +487,68 @@ private slots:
         QVERIFY(QFileInfo::exists(app.root()));
     }
 
+    void progressStatusText_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("nothing yet") << 0.0 << u"Загрузка…"_s;
+        QTest::newRow("under half a percent") << 0.004 << u"Загрузка…"_s;
+        QTest::newRow("half a percent rounds up") << 0.005 << u"Загрузка 1%"_s;
+        QTest::newRow("half") << 0.5 << u"Загрузка 50%"_s;
+        QTest::newRow("all") << 1.0 << u"Загрузка 100%"_s;
+    }
+    void progressStatusText()
+    {
+        QFETCH(double, progress);
+        QFETCH(QString, status);
+        QCOMPARE(DownloadTasksModel::statusText(progress), status);
+    }
+
+    void removeStopsARunningDownload()
+    {
+        StallingServer stalling;
+        // A stall limit the test never reaches: only the removal can end this download.
+        _app = std::make_unique<LibraryHarness>(_dir->path(), stalling.baseUrl(),
+                                                DownloadsProvider::Options{std::chrono::minutes(5)});
+        _app->init();
+        DownloadsProvider& downloads = *_app->downloads;
+        downloads.startDownload(trackOf(u"t1"_s), _app->api.get());
+        QTRY_VERIFY(!downloads.active().isEmpty() && downloads.active().constFirst().progress > 0);
+        QCOMPARE(folders(), QStringList{u"t1"_s}); // the partial audio is on disk
+
+        QCoro::waitFor(downloads.remove(u"t1"_s));
+
+        QTRY_VERIFY(downloads.active().isEmpty());
+        QVERIFY(folders().isEmpty());
+        QVERIFY(!downloads.isDownloaded(u"t1"_s));
+        QVERIFY(!downloads.lastError()); // a stop is no failure
+    }
+
+    void refreshRescansThenReplays()
+    {
+        LibraryHarness& app = start();
+        scriptTrack();
+        app.signIn(u"ann"_s);
+        app.download(trackOf(u"t1"_s));
+        app.download(trackOf(u"t2"_s));
+        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t1"_s), true));
+        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t2"_s), true));
+        _server->script("/api/favorites/toggle", HttpFixture::Answer::json(R"({"liked":true})"));
+        // Deleted outside the program: the rescan forgets it, and the replay drops its like unsent.
+        QVERIFY(QDir(app.root() + u"/t2"_s).removeRecursively());
+
+        QSignalSpy scanning(app.downloads.get(), &DownloadsProvider::scanningChanged);
+        auto refreshing = app.downloads->refresh(app.api.get());
+        QVERIFY(app.downloads->scanning());
+        QCoro::waitFor(app.downloads->refresh(app.api.get())); // ignored while the scan runs
+        QCoro::waitFor(std::move(refreshing));
+
+        QCOMPARE(scanning.count(), 2);
+        QVERIFY(!app.downloads->isDownloaded(u"t2"_s));
+        QCOMPARE(app.downloads->pendingLikesCount(), 0);
+        QCOMPARE(_server->requestCount("/api/favorites/toggle"), 1);
+    }
+
     void modelFollowsTheStore()
     {
         LibraryHarness& app = start();
@@ -508,6 +571,10 @@ private slots:
         QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t1"_s), true));
         QCOMPARE(rowsChanged.count(), 1);
         QVERIFY(model.data(model.index(1), DownloadsModel::HasPendingLikeRole).toBool());
+
+        model.play(1, app.player.get()); // the whole list, from that row
+        QCOMPARE(app.player->queue().size(), 2);
+        QCOMPARE(app.player->current().id(), u"t1"_s);
 
         QCoro::waitFor(app.downloads->remove(u"t2"_s));
         QCOMPARE(model.count(), 1);

@@ -320,6 +320,84 @@ private slots:
                      u"Не удалось обновить избранное. Проверьте соединение."_s);
     }
 
+    // One sync at a time: a refresh during a sync is answered by it, and an answer for the user
+    // signed in before never replaces the likes of the one signed in now.
+    void overlappingSyncs_data()
+    {
+        QTest::addColumn<bool>("otherUserMeanwhile");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QStringList>("favorites");
+        QTest::newRow("refreshes join the running sync") << false << 1 << QStringList{u"first"_s};
+        QTest::newRow("a new user drops the old answer") << true << 2 << QStringList{u"second"_s};
+    }
+    void overlappingSyncs()
+    {
+        QFETCH(bool, otherUserMeanwhile);
+        QFETCH(int, requests);
+        QFETCH(QStringList, favorites);
+        LibraryHarness& app = start();
+        HttpFixture::Answer slow = HttpFixture::Answer::json(favoritesAnswer({trackOf(u"first"_s)}));
+        slow.delayMs = 300;
+        _server->script("/api/favorites", slow);
+        FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
+        app.signIn(u"ann"_s);
+        QTRY_COMPARE(_server->requestCount("/api/favorites"), 1);
+
+        _server->script("/api/favorites", HttpFixture::Answer::json(favoritesAnswer({trackOf(u"second"_s)})));
+        model.refresh();
+        model.refresh();
+        if (otherUserMeanwhile)
+            app.player->setLoggedIn(true, u"bob"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.loading(), 10'000);
+
+        QCOMPARE(_server->requestCount("/api/favorites"), requests);
+        QCOMPARE(idsOf(app.player->favoriteTracks()), favorites);
+    }
+
+    void aFailedRefreshDuringASyncIsToldOnce()
+    {
+        LibraryHarness& app = start();
+        HttpFixture::Answer dropped;
+        dropped.drop = true;
+        dropped.delayMs = 200;
+        _server->script("/api/favorites", dropped);
+        FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
+        QSignalSpy told(&model, &FavoritesModel::notice);
+        app.signIn(u"ann"_s);
+        QTRY_VERIFY(model.loading());
+        model.refresh();
+        model.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.loading(), 10'000);
+        QCOMPARE(told.count(), 1);
+    }
+
+    void playButtonsUseTheLikes()
+    {
+        LibraryHarness& app = start();
+        QList<Track> likes;
+        for (int i = 0; i < 20; ++i) {
+            likes.append(trackOf(u"t%1"_s.arg(i)));
+            app.player->toggleFavorite(likes.last().id(), likes.last());
+        }
+        FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
+
+        model.play(3);
+        QCOMPARE(idsOf(app.player->queue()), idsOf(likes));
+        QCOMPARE(app.player->currentIndex(), 3);
+        model.play(20); // not a row: nothing changes
+        QCOMPARE(app.player->currentIndex(), 3);
+
+        model.playShuffled();
+        QStringList queued = idsOf(app.player->queue());
+        QCOMPARE(app.player->currentIndex(), 0);
+        QVERIFY(queued != idsOf(likes)); // 20 tracks: the same order by chance is out of reach
+        std::sort(queued.begin(), queued.end());
+        QStringList sorted = idsOf(likes);
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(queued, sorted);
+        QCOMPARE(idsOf(app.player->favoriteTracks()), idsOf(likes));
+    }
+
     void syncStartsTheReplay()
     {
         LibraryHarness& app = start();

@@ -1,0 +1,268 @@
+import QtQuick
+import QtQuick.Controls
+import "../widgets"
+import Sonvira.App
+import Sonvira.Appearance
+import Sonvira.Core
+import Sonvira.Library
+import Sonvira.Playback
+import Sonvira.Service
+import Sonvira.Ui
+import "../widgets/SharedTrackMenus.js" as SharedTrackMenus
+
+// The likes: the count, the refresh (the sync with the service), "Слушать всё" and shuffle, and one
+// numbered track row per like from a list model, so that thousands of likes cost only the rows shown.
+Item {
+    id: root
+    objectName: "favoritesScreen"
+
+    readonly property bool loggedIn: PlayerProvider.isLoggedIn
+    readonly property int count: likedRows.count
+
+    FavoritesModel {
+        id: favorites
+        objectName: "favoritesModel"
+        player: PlayerProvider
+        api: ApiService
+        downloads: DownloadsProvider
+        onNotice: text => {
+            const menus = SharedTrackMenus.inWindow(root.Window.window, Qt.createComponent("../widgets/TrackMenus.qml"))
+            if (menus)
+                menus.snack(text, false)
+        }
+    }
+    LikedTracksModel {
+        id: likedRows
+        likes: Likes
+    }
+
+    Item {
+        id: header
+        width: parent.width
+        height: 76
+        Column {
+            x: 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            Text {
+                text: "Избранное"
+                color: ThemeProvider.text
+                font.pixelSize: 26
+                font.weight: 900
+            }
+            Rectangle {
+                objectName: "favoritesBadge"
+                visible: root.loggedIn && !favorites.loading && root.count > 0
+                width: badgeText.implicitWidth + 16
+                height: badgeText.implicitHeight + 6
+                radius: height / 2
+                color: ThemeProvider.accentSoft
+                Text {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    text: root.count + " треков"
+                    color: ThemeProvider.accent
+                    font.pixelSize: 13
+                    font.weight: 700
+                }
+            }
+            Text {
+                objectName: "favoritesStatus"
+                visible: !(root.loggedIn && !favorites.loading && root.count > 0)
+                text: !root.loggedIn ? "Войдите, чтобы сохранять треки"
+                    : favorites.loading ? "Загрузка..." : "Пока пусто"
+                color: ThemeProvider.textDim
+                font.pixelSize: 14
+            }
+        }
+        Rectangle {
+            objectName: "favoritesRefresh"
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            width: 36
+            height: 36
+            radius: ThemeProvider.r(10)
+            color: ThemeProvider.surface
+            border.color: ThemeProvider.border
+            Accessible.role: Accessible.Button
+            Accessible.name: "Обновить избранное"
+            Accessible.onPressAction: favorites.refresh()
+            ProgressRing {
+                anchors.centerIn: parent
+                side: 16
+                visible: favorites.loading
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: !favorites.loading
+                text: "\ue5d5" // refresh
+                font.family: "Material Icons"
+                font.pixelSize: 20
+                color: ThemeProvider.text
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: favorites.refresh()
+            }
+        }
+    }
+
+    // Signed out: only a session that ends while the shell is shown gets here, since the start-up
+    // shows onboarding to a guest.
+    Column {
+        objectName: "favoritesLoginPrompt"
+        visible: !root.loggedIn
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 360)
+        spacing: 12
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "\ue897" // lock
+            font.family: "Material Icons"
+            font.pixelSize: 48
+            color: ThemeProvider.textDim
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: "Войдите в аккаунт"
+            color: ThemeProvider.text
+            font.pixelSize: 18
+            font.weight: 800
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Чтобы сохранять треки в избранное и синхронизировать их между устройствами"
+            color: ThemeProvider.textDim
+            font.pixelSize: 14
+        }
+        MainButton {
+            width: parent.width
+            text: "Войти или зарегистрироваться"
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            onClicked: SonviraApp.tabRequest = 2
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "favoritesList"
+        visible: root.loggedIn && root.count > 0
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        model: likedRows
+        boundsBehavior: Flickable.DragOverBounds
+        header: Item {
+            width: list.width
+            height: 48 + 12
+            Rectangle {
+                objectName: "favoritesPlayAll"
+                x: 16
+                width: parent.width - 32 - 48 - 10
+                height: 48
+                radius: ThemeProvider.r(14)
+                color: ThemeProvider.accent
+                Accessible.role: Accessible.Button
+                Accessible.name: "Слушать всё"
+                Accessible.onPressAction: favorites.play(0)
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "\ue037" // play_arrow
+                        font.family: "Material Icons"
+                        font.pixelSize: 24
+                        color: ThemeProvider.onAccent
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Слушать всё"
+                        color: ThemeProvider.onAccent
+                        font.pixelSize: 15
+                        font.weight: 800
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: favorites.play(0)
+                }
+            }
+            Rectangle {
+                objectName: "favoritesShuffle"
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                width: 48
+                height: 48
+                radius: ThemeProvider.r(14)
+                color: ThemeProvider.surface
+                border.color: ThemeProvider.border
+                Accessible.role: Accessible.Button
+                Accessible.name: "Перемешать и слушать"
+                Accessible.onPressAction: favorites.playShuffled()
+                Text {
+                    anchors.centerIn: parent
+                    text: "\ue043" // shuffle
+                    font.family: "Material Icons"
+                    font.pixelSize: 22
+                    color: ThemeProvider.text
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: favorites.playShuffled()
+                }
+            }
+        }
+        delegate: TrackTile {
+            required property var model
+            width: ListView.view.width
+            track: model.track
+            index: model.index
+            showNumber: true
+            playRow: row => favorites.play(row)
+        }
+        footer: Item { width: 1; height: 120 }
+    }
+
+    ProgressRing {
+        anchors.centerIn: parent
+        visible: root.loggedIn && root.count === 0 && favorites.loading
+    }
+
+    Column {
+        objectName: "favoritesEmpty"
+        visible: root.loggedIn && root.count === 0 && !favorites.loading
+        anchors.centerIn: parent
+        spacing: 8
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "\ue87e" // favorite_border
+            font.family: "Material Icons"
+            font.pixelSize: 48
+            color: ThemeProvider.textDim
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Нет избранных треков"
+            color: ThemeProvider.text
+            font.pixelSize: 17
+            font.weight: 800
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Нажми ♥ у любого трека"
+            color: ThemeProvider.textDim
+            font.pixelSize: 14
+        }
+    }
+}
