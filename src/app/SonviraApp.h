@@ -76,6 +76,7 @@ public:
 
     PlayerProvider* player() const { return _player; }
     ApiService* api() const { return _api; }
+    DownloadsProvider* downloads() const { return _downloads; }
     AppUpdater* updater() const { return _updater; }
     KeyValueStore* store() const { return _store.get(); }
     // The window once show() loaded it.

@@ -1,7 +1,7 @@
 #include "core/JsonRead.h"
 
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace json {
 
@@ -14,8 +14,8 @@ QString anyAsText(const QJsonValue& v)
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double d = v.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
-            return QString::number(static_cast<qint64>(d));
+        if (const std::optional<qint64> whole = wholeNumber(d))
+            return QString::number(*whole);
         return QString::number(d, 'g', 17);
     }
     case QJsonValue::Array:

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 // Typed reads of one JSON member for the record readers. Each returns:
@@ -34,6 +35,16 @@ inline Field<double> number(const QJsonObject& o, QLatin1StringView key)
     return std::optional<double>{v.toDouble()};
 }
 
+// The integer a JSON number stands for: a whole number within qint64's range (converting any other
+// number to qint64 is undefined).
+inline std::optional<qint64> wholeNumber(double d)
+{
+    constexpr double limit = 9223372036854775808.0; // 2^63, exact as a double
+    if (!(d >= -limit && d < limit) || d != std::trunc(d))
+        return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
 // JSON has one number type; an integer member holds a number without a fractional part.
 inline Field<qint64> integer(const QJsonObject& o, QLatin1StringView key)
 {
@@ -42,10 +53,10 @@ inline Field<qint64> integer(const QJsonObject& o, QLatin1StringView key)
         return std::nullopt;
     if (!*n)
         return std::optional<qint64>{};
-    const double d = **n;
-    if (d != static_cast<double>(static_cast<qint64>(d)))
+    const std::optional<qint64> whole = wholeNumber(**n);
+    if (!whole)
         return std::nullopt;
-    return std::optional<qint64>{static_cast<qint64>(d)};
+    return std::optional<qint64>{*whole};
 }
 
 inline Field<bool> boolean(const QJsonObject& o, QLatin1StringView key)

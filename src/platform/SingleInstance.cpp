@@ -39,20 +39,31 @@ bool SingleInstance::start(const QString& link)
     return true;
 }
 
+std::optional<QStringList> SingleInstance::readLinks(QIODevice& message)
+{
+    if (message.bytesAvailable() > kMaxLinkBytes)
+        return std::nullopt;
+    QStringList links;
+    while (message.canReadLine()) {
+        const QString link = QString::fromUtf8(message.readLine()).trimmed();
+        if (!link.isEmpty())
+            links.append(link);
+    }
+    return links;
+}
+
 void SingleInstance::accept()
 {
     while (QLocalSocket* socket = _server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() > kMaxLinkBytes) {
+            const std::optional<QStringList> links = readLinks(*socket);
+            if (!links) {
                 socket->abort();
                 return;
             }
-            while (socket->canReadLine()) {
-                const QString link = QString::fromUtf8(socket->readLine()).trimmed();
-                if (!link.isEmpty())
-                    emit linkReceived(link);
-            }
+            for (const QString& link : *links)
+                emit linkReceived(link);
         });
     }
 }

@@ -2,7 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <optional>
+
+class QIODevice;
 class QLocalServer;
 
 // One running program per user: a second start hands its link to the running one over a local
@@ -19,6 +23,10 @@ public:
     bool start(const QString& link);
 
     static QString defaultName();
+
+    // The links of the whole lines a second start has sent so far (trimmed, blank ones left out);
+    // none when more is waiting than a link can be, and the connection is to be dropped.
+    static std::optional<QStringList> readLinks(QIODevice& message);
 
 signals:
     void linkReceived(const QString& link);

@@ -79,26 +79,6 @@ bool refused(const QJsonObject& answer)
     return ServiceAnswer::refusal(answer).has_value();
 }
 
-// The track list under `member`: missing or null is empty; anything but a list of track objects
-// fails the call.
-QList<Track> readTracks(const QJsonObject& answer, const QString& member)
-{
-    const QJsonValue list = answer.value(member);
-    if (list.isUndefined() || list.isNull())
-        return {};
-    if (!list.isArray())
-        throw ServiceError(Kind::InvalidAnswer, u"\"%1\" is not a list"_s.arg(member));
-    QList<Track> tracks;
-    for (const QJsonValue& item : list.toArray()) {
-        const std::optional<Track> track = item.isObject() ? Track::fromJson(item.toObject()) : std::nullopt;
-        if (!track)
-            throw ServiceError(Kind::InvalidAnswer,
-                               u"\"%1\" holds something that is not a track"_s.arg(member));
-        tracks.append(*track);
-    }
-    return tracks;
-}
-
 void logFailure(const QString& operation, const ServiceError& failure)
 {
     qCDebug(lcApi).noquote() << operation + u" error: "_s + failure.message();
@@ -300,7 +280,7 @@ QCoro::Task<QList<Track>> ApiService::_trackList(QString operation, QString path
     QCoro::Task<QJsonObject> request = _get(path);
     try {
         const QJsonObject answer = co_await request;
-        co_return readTracks(answer, member);
+        co_return ServiceAnswer::tracks(answer, member);
     } catch (const ServiceError& failure) {
         logFailure(operation, failure);
     }
@@ -394,7 +374,7 @@ QCoro::Task<std::optional<QList<Track>>> ApiService::getFavorites()
     QCoro::Task<QJsonObject> request = _get(u"/api/favorites"_s);
     try {
         const QJsonObject answer = co_await request;
-        co_return readTracks(answer, u"favorites"_s);
+        co_return ServiceAnswer::tracks(answer, u"favorites"_s);
     } catch (const ServiceError& failure) {
         logFailure(u"getFavorites"_s, failure);
     }

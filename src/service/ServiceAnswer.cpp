@@ -3,6 +3,7 @@
 #include "core/JsonRead.h"
 #include "service/ServiceError.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringDecoder>
@@ -87,6 +88,24 @@ std::optional<QString> refusal(const QJsonObject& answer)
     if (error.isUndefined() || error.isNull())
         return std::nullopt;
     return json::anyAsText(error);
+}
+
+QList<Track> tracks(const QJsonObject& answer, const QString& member)
+{
+    const QJsonValue list = answer.value(member);
+    if (list.isUndefined() || list.isNull())
+        return {};
+    if (!list.isArray())
+        throw ServiceError(ServiceError::Kind::InvalidAnswer, u"\"%1\" is not a list"_s.arg(member));
+    QList<Track> tracks;
+    for (const QJsonValue& item : list.toArray()) {
+        const std::optional<Track> track = item.isObject() ? Track::fromJson(item.toObject()) : std::nullopt;
+        if (!track)
+            throw ServiceError(ServiceError::Kind::InvalidAnswer,
+                               u"\"%1\" holds something that is not a track"_s.arg(member));
+        tracks.append(*track);
+    }
+    return tracks;
 }
 
 } // namespace ServiceAnswer

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/Track.h"
+
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -16,5 +19,9 @@ QJsonObject decode(const QByteArray& contentType, const QByteArray& body);
 // The text of the answer's "error" member; none when the member is missing or null (the service
 // did not refuse).
 std::optional<QString> refusal(const QJsonObject& answer);
+
+// The track list under `member`: missing or null is empty. Throws ServiceError (InvalidAnswer) when
+// it is anything but a list of track objects.
+QList<Track> tracks(const QJsonObject& answer, const QString& member);
 
 } // namespace ServiceAnswer
