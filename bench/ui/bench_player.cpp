@@ -6,10 +6,9 @@
 // The scene graph is chosen as the program chooses it; SONVIRA_RENDERER=software|gpu or
 // QT_QUICK_BACKEND picks one (OpenGL is llvmpipe under Xvfb).
 
-#include "DevServiceProcess.h"
+#include "BenchEnvironment.h"
 #include "FakeCredentialStore.h"
 #include "SceneSearch.h"
-#include "ServiceClient.h"
 #include "app/QmlPlugins.h"
 #include "app/RendererChoice.h"
 #include "app/SonviraApp.h"
@@ -23,7 +22,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <qcorotask.h>
@@ -123,24 +121,10 @@ int main(int argc, char* argv[])
     RendererChoice::apply();
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
 
-    DevServiceProcess service;
-    if (!service.start()) {
-        std::fprintf(stderr, "the local music service did not start: %s\n", qPrintable(service.error()));
+    const BenchEnvironment environment;
+    if (!environment.ready())
         return 1;
-    }
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
-    qputenv("SONVIRA_BASE_URL", service.baseUrl().toUtf8());
-    if (qEnvironmentVariableIsEmpty("SONVIRA_AUDIO_OUTPUT"))
-        qputenv("SONVIRA_AUDIO_OUTPUT", "null");
-    if (!ServiceClient(service.baseUrl()).signUpWithoutEmail(u"bench"_s)) {
-        std::fprintf(stderr, "could not create the listener\n");
-        return 1;
-    }
-
-    SonviraApp root(
-        {home.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
+    SonviraApp root({environment.storePath(), std::nullopt, std::make_unique<FakeCredentialStore>()});
     if (!root.show())
         return 1;
     QQuickWindow* window = root.window();

@@ -4,10 +4,9 @@
 //
 // Usage: xvfb-run -a -s "-screen 0 1280x800x24" build/bench/ui/bench_scroll [rows] [scroll ms]
 
-#include "DevServiceProcess.h"
+#include "BenchEnvironment.h"
 #include "FakeCredentialStore.h"
 #include "ProcStatus.h"
-#include "ServiceClient.h"
 #include "app/QmlPlugins.h"
 #include "app/SonviraApp.h"
 #include "playback/PlayerProvider.h"
@@ -19,7 +18,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
-#include <QTemporaryDir>
 
 #include <qcorotask.h>
 
@@ -83,25 +81,11 @@ int main(int argc, char* argv[])
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 2000;
     const int scrollMs = argc > 2 ? QByteArray(argv[2]).toInt() : 8000;
 
-    DevServiceProcess service;
-    if (!service.start()) {
-        std::fprintf(stderr, "the local music service did not start: %s\n", qPrintable(service.error()));
+    // Signed in below, so the guest limit does not stop the track.
+    const BenchEnvironment environment;
+    if (!environment.ready())
         return 1;
-    }
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
-    qputenv("SONVIRA_BASE_URL", service.baseUrl().toUtf8());
-    if (qEnvironmentVariableIsEmpty("SONVIRA_AUDIO_OUTPUT"))
-        qputenv("SONVIRA_AUDIO_OUTPUT", "null"); // no sound card under Xvfb
-    SonviraApp root(
-        {home.filePath(u"store.sqlite"_s), std::nullopt, std::make_unique<FakeCredentialStore>()});
-
-    // Signed in, so the guest limit does not stop the track.
-    if (!ServiceClient(service.baseUrl()).signUpWithoutEmail(u"bench"_s)) {
-        std::fprintf(stderr, "could not create the listener\n");
-        return 1;
-    }
+    SonviraApp root({environment.storePath(), std::nullopt, std::make_unique<FakeCredentialStore>()});
     auto login = root.api()->login(u"bench"_s, u"secret"_s);
     QCoro::waitFor(login);
     auto popularTask = root.api()->getPopular();
