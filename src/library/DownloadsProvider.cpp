@@ -282,41 +282,36 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
             if (self)
                 self->_setProgress(id, fraction);
         };
+        // The cover comes alongside the audio (a service may take a while to draw one); the lyrics
+        // are one quick answer once both are on disk.
         QCoro::Task<std::optional<QString>> audio = FileFetch::toFile(
             QUrl(_addresses->streamUrl(track)), folder + u'/' + QLatin1String(DownloadFolder::audioFile),
             onProgress, _options.stallTimeout, stop);
-        failure = co_await audio;
-        if (!self)
-            co_return;
-    }
-    if (!failure) {
         QCoro::Task<std::optional<QString>> cover = FileFetch::toFile(
             QUrl(_addresses->downloadCoverUrl(track)),
             folder + u'/' + QLatin1String(DownloadFolder::coverFile), [](double) {}, _options.stallTimeout,
             stop);
+        failure = co_await audio;
         const std::optional<QString> coverFailure = co_await cover;
         if (!self)
             co_return;
         hasCover = !coverFailure;
-        if (coverFailure)
+        if (coverFailure && !failure)
             qCDebug(lcDownloads).noquote() << u"no cover for %1: %2"_s.arg(id, *coverFailure);
-
-        if (service) {
-            QCoro::Task<std::optional<QJsonObject>> asking =
-                service->getLyrics(track.artist(), track.title());
-            std::optional<QJsonObject> answer = co_await asking;
-            if (!self)
-                co_return;
-            if (answer) {
-                const std::optional<Lyrics> read = Lyrics::fromJson(*answer);
-                if (read && read->found)
-                    lyrics = std::move(answer);
-            }
-        }
-
-        if (stop->requested())
-            failure = u"stopped"_s;
     }
+    if (!failure && service) {
+        QCoro::Task<std::optional<QJsonObject>> asking = service->getLyrics(track.artist(), track.title());
+        std::optional<QJsonObject> answer = co_await asking;
+        if (!self)
+            co_return;
+        if (answer) {
+            const std::optional<Lyrics> read = Lyrics::fromJson(*answer);
+            if (read && read->found)
+                lyrics = std::move(answer);
+        }
+    }
+    if (!failure && stop->requested())
+        failure = u"stopped"_s;
     if (!failure) {
         QSaveFile meta(folder + u'/' + QLatin1String(DownloadFolder::metaFile));
         const QByteArray text =

@@ -13,9 +13,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// How much of the body may wait in memory before the client stops reading from the socket.
-constexpr qint64 kReadBuffer = 1 << 20;
-constexpr qint64 kChunk = 256 * 1024;
+// How much of the body may wait in memory before the client stops reading from the socket. Larger
+// buffers are slower on loopback, not faster: the chunks no longer stay in the processor's caches
+// between the socket and the file.
+constexpr qint64 kReadBuffer = 256 * 1024;
 
 // The client and its reply may be inside one of their own signals when the fetch ends.
 struct DeleteLater
@@ -85,7 +86,8 @@ QCoro::Task<std::optional<Failure>> fetch(QUrl url, QString path, Progress onPro
         if (!begun)
             begin();
         while (!failure && reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->read(kChunk);
+            // Everything that has arrived at once: fewer, larger writes.
+            const QByteArray chunk = reply->readAll();
             if (file.write(chunk) != chunk.size())
                 return fail(u"cannot write the file: "_s + file.errorString());
             received += chunk.size();
@@ -95,17 +97,17 @@ QCoro::Task<std::optional<Failure>> fetch(QUrl url, QString path, Progress onPro
     };
     const QMetaObject::Connection draining =
         QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
-    if (stop)
-        stop->setOnRequest([&] {
-            if (!failure)
-                fail(u"stopped"_s);
-        });
+    const auto onStop = [&] {
+        if (!failure)
+            fail(u"stopped"_s);
+    };
+    const int watching = stop ? stop->watch(onStop) : 0;
 
     QCoro::Task<bool> finished = qCoro(reply.get()).waitForFinished();
     co_await finished;
     QObject::disconnect(draining);
     if (stop)
-        stop->setOnRequest({});
+        stop->unwatch(watching);
 
     if (!failure) {
         const QNetworkReply::NetworkError error = reply->error();

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace FileFetch {
 
@@ -21,24 +23,33 @@ struct Failure
     int status = 0; // the HTTP status when the answer had one other than 200, else 0
 };
 
-// Lets its owner stop a running fetch, which then fails with "stopped" and leaves no file. A stop
-// asked for before the fetch begins stops it at once.
+// Lets its owner stop running fetches, which then fail with "stopped" and leave no file. One Stop may
+// serve several fetches at once; a stop asked for before a fetch begins stops it at once.
 class Stop
 {
 public:
     void request()
     {
         _requested = true;
-        if (_onRequest)
-            _onRequest();
+        for (const auto& [token, hook] : _hooks)
+            hook();
     }
     bool requested() const { return _requested; }
-    // The fetch's hook, set while it runs.
-    void setOnRequest(std::function<void()> onRequest) { _onRequest = std::move(onRequest); }
+    // A running fetch's hook, from its start to its end.
+    int watch(std::function<void()> onRequest)
+    {
+        _hooks.emplace_back(++_lastToken, std::move(onRequest));
+        return _lastToken;
+    }
+    void unwatch(int token)
+    {
+        std::erase_if(_hooks, [token](const auto& entry) { return entry.first == token; });
+    }
 
 private:
     bool _requested = false;
-    std::function<void()> _onRequest;
+    int _lastToken = 0;
+    std::vector<std::pair<int, std::function<void()>>> _hooks;
 };
 
 // Fetches one address into one file with an HTTP client of its own: a plain GET without cookies or

@@ -294,11 +294,12 @@ private slots:
 
         app.download(track);
 
+        // The audio and the cover are fetched side by side, in either order.
         QList<QByteArray> targets;
         for (const auto& request : _server->requests())
             targets.append(request.target);
-        QCOMPARE(targets.value(0), audioTarget);
-        QCOMPARE(targets.value(1), coverTarget);
+        QVERIFY2(targets.contains(audioTarget), targets.join(' '));
+        QVERIFY2(targets.contains(coverTarget), targets.join(' '));
     }
 
     void refusedDownloads()
