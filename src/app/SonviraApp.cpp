@@ -33,10 +33,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 Q_LOGGING_CATEGORY(lcStartup, "sonvira.startup", QtWarningMsg)
 
 SonviraApp::SonviraApp(Options options, QObject* parent)
@@ -53,12 +49,6 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     _wasLoggedIn = _player->isLoggedIn();
     connect(_player, &PlayerProvider::isLoggedInChanged, this,
             [this] { onAuthChanged(_player->isLoggedIn()); });
-#ifdef __GLIBC__
-    // Reading the saved state (thousands of likes, for some) leaves megabytes of freed heap in the
-    // reader thread's arena, resident until given back.
-    connect(
-        _player, &PlayerProvider::stateRestored, this, [] { malloc_trim(0); }, Qt::SingleShotConnection);
-#endif
 
     // Downloaded tracks play from disk, also without a connection.
     _downloads = new DownloadsProvider(_store.get(), _session, _addresses, {}, this);

@@ -1,5 +1,6 @@
 #include "appearance/SoftGlow.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -25,7 +26,6 @@ qreal SoftGlow::distanceToRoundedRect(QPointF p, QSizeF size, qreal radius)
 
 void SoftGlow::invalidate()
 {
-    _cache = QImage();
     emit shapeChanged();
     update();
 }
@@ -54,23 +54,23 @@ void SoftGlow::setSpread(qreal s) { set(_spread, s); }
 
 void SoftGlow::paint(QPainter* painter)
 {
+    // The item keeps what was painted until the shape or the size changes, so the glow is computed
+    // only then and not kept a second time here.
     const QSize size = QSizeF(width(), height()).toSize();
     if (size.isEmpty())
         return;
-    if (_cache.size() != size) {
-        _cache = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        const QPointF centre(width() / 2, height() / 2);
-        const QSizeF shape(_shapeWidth + 2 * _spread, _shapeHeight + 2 * _spread);
-        const qreal radius = _cornerRadius + _spread;
-        for (int y = 0; y < size.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(_cache.scanLine(y));
-            for (int x = 0; x < size.width(); ++x) {
-                const qreal d = distanceToRoundedRect(QPointF(x + 0.5, y + 0.5) - centre, shape, radius);
-                QColor c = _color;
-                c.setAlphaF(float(_color.alphaF() * intensity(d, _blur)));
-                line[x] = qPremultiply(c.rgba());
-            }
+    QImage glow(size, QImage::Format_ARGB32_Premultiplied);
+    const QPointF centre(width() / 2, height() / 2);
+    const QSizeF shape(_shapeWidth + 2 * _spread, _shapeHeight + 2 * _spread);
+    const qreal radius = _cornerRadius + _spread;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(glow.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const qreal d = distanceToRoundedRect(QPointF(x + 0.5, y + 0.5) - centre, shape, radius);
+            QColor c = _color;
+            c.setAlphaF(float(_color.alphaF() * intensity(d, _blur)));
+            line[x] = qPremultiply(c.rgba());
         }
     }
-    painter->drawImage(0, 0, _cache);
+    painter->drawImage(0, 0, glow);
 }

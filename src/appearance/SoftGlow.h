@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -55,5 +54,4 @@ private:
     qreal _cornerRadius = 40;
     qreal _blur = 40;
     qreal _spread = 0;
-    QImage _cache;
 };

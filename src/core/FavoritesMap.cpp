@@ -17,6 +17,12 @@ void FavoritesMap::clear()
     _positions.clear();
 }
 
+void FavoritesMap::reserve(qsizetype count)
+{
+    _tracks.reserve(count);
+    _positions.reserve(count);
+}
+
 void FavoritesMap::remove(const QString& id)
 {
     const auto known = _positions.constFind(id);

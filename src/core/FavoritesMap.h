@@ -18,6 +18,8 @@ public:
     // The track stored for the id, or none.
     std::optional<Track> value(const QString& id) const;
     void clear();
+    // Room for `count` tracks, so that filling a large map allocates its storage once.
+    void reserve(qsizetype count);
 
     const QList<Track>& tracks() const { return _tracks; }
 

@@ -290,16 +290,16 @@ void KeyValueStore::write(const QString& key, std::optional<Value> value)
                 keepUnreadableAside(db, key);
             sqlite3_stmt* st = nullptr;
             const QByteArray k = key.toUtf8();
+            QByteArray text; // bound without a copy: it outlives the statement
             if (value) {
                 sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1,
                                    &st, nullptr);
                 sqlite3_bind_text(st, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_int(st, 2, int(value->type));
-                QByteArray text;
                 switch (value->type) {
                 case Type::Text:
                     text = value->value.toString().toUtf8();
-                    sqlite3_bind_text(st, 3, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(st, 3, text.constData(), int(text.size()), SQLITE_STATIC);
                     break;
                 case Type::Integer:
                     sqlite3_bind_int64(st, 3, value->value.toLongLong());

@@ -19,6 +19,7 @@ void Likes::remove(const QString& id)
 void Likes::replace(const QList<Track>& tracks)
 {
     _tracks.clear();
+    _tracks.reserve(tracks.size());
     for (const Track& track : tracks) {
         if (!track.id().isEmpty())
             _tracks.insert(track);

@@ -52,12 +52,6 @@ QByteArray OrderedJsonObject::encode(const QJsonValue& value)
 
 QByteArray OrderedJsonObject::encode(const QList<OrderedJsonObject>& elements)
 {
-    QByteArray out = "[";
-    for (qsizetype i = 0; i < elements.size(); ++i) {
-        if (i)
-            out += ',';
-        out += elements[i].toJson();
-    }
-    out += ']';
-    return out;
+    return encodeEach(elements,
+                      [](const OrderedJsonObject& element) -> const OrderedJsonObject& { return element; });
 }

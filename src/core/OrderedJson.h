@@ -24,6 +24,22 @@ public:
 
     static QByteArray encode(const QJsonValue& value);
     static QByteArray encode(const QList<OrderedJsonObject>& elements);
+    // An array of ordered objects, each made from its item only while it is written: a long list
+    // never exists a second time as objects.
+    template <typename Items, typename ToObject>
+    static QByteArray encodeEach(const Items& items, ToObject toObject)
+    {
+        QByteArray out = "[";
+        bool first = true;
+        for (const auto& item : items) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += toObject(item).toJson();
+        }
+        out += ']';
+        return out;
+    }
 
 private:
     QList<std::pair<QString, QByteArray>> _members; // key and the value's JSON text

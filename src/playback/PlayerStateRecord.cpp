@@ -126,11 +126,7 @@ const QByteArray& PlayerStateRecord::encoded(EncodedTracks& cache, quint64 revis
                                              const QList<Track>& tracks)
 {
     if (cache.revision != revision) {
-        QList<OrderedJsonObject> elements;
-        elements.reserve(tracks.size());
-        for (const Track& track : tracks)
-            elements.append(track.toJson());
-        cache.json = OrderedJsonObject::encode(elements);
+        cache.json = OrderedJsonObject::encodeEach(tracks, [](const Track& track) { return track.toJson(); });
         cache.revision = revision;
     }
     return cache.json;

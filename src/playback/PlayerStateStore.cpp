@@ -10,7 +10,22 @@
 
 #include <qcorofuture.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
+
+namespace {
+// Reading or writing the record (thousands of likes, for some) frees megabytes of copies and
+// intermediate objects, partly in the reader thread's arena, that stay resident until given back.
+void giveBackFreedHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+} // namespace
 
 PlayerStateStore::PlayerStateStore(KeyValueStore* store, Snapshot snapshot, QObject* parent)
     : QObject(parent), _store(store), _snapshot(std::move(snapshot))
@@ -67,6 +82,8 @@ void PlayerStateStore::markRead()
     _read = true;
     if (std::exchange(_saveAfterRead, false))
         saveNow();
+    else
+        giveBackFreedHeap();
 }
 
 void PlayerStateStore::saveLater()
@@ -82,6 +99,7 @@ void PlayerStateStore::saveNow()
         return;
     }
     settings::write(*_store, settings::playerState, _record.write(_snapshot()));
+    giveBackFreedHeap();
 }
 
 void PlayerStateStore::flush()

@@ -15,7 +15,7 @@ class KeyValueStore;
 // Where the player's record lives in the store: read once at start, off the UI thread, and written
 // 800 ms after the last change that saves (or at once). No write happens before the read has been
 // applied, so an early save cannot overwrite the stored queue and likes; such a save is written
-// when the read is done.
+// when the read is done. The heap freed by reading and by each save is given back to the system.
 class PlayerStateStore : public QObject
 {
     Q_OBJECT
