@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQuickStyle>
-#include <QTimer>
+#include <QQuickWindow>
 
 int main(int argc, char* argv[])
 {
@@ -42,14 +42,18 @@ int main(int argc, char* argv[])
     if (!root.show())
         return 1;
 
-    // The "sonvira://" handler is registered once the window is on its way, not before it.
-    QTimer::singleShot(0, [] {
+    // The "sonvira://" handler is registered once the first frame is on screen: on a first start it
+    // writes a file and runs xdg-mime, which would otherwise compete with that frame.
+    QObject::connect(
+        root.window(), &QQuickWindow::frameSwapped, &root,
+        [] {
 #ifdef Q_OS_WIN
-        UrlSchemeRegistration::registerWindowsProtocol(QGuiApplication::applicationFilePath());
+            UrlSchemeRegistration::registerWindowsProtocol(QGuiApplication::applicationFilePath());
 #endif
 #ifdef Q_OS_LINUX
-        UrlSchemeRegistration::registerDesktopHandler(QGuiApplication::applicationFilePath());
+            UrlSchemeRegistration::registerDesktopHandler(QGuiApplication::applicationFilePath());
 #endif
-    });
+        },
+        Qt::SingleShotConnection);
     return QGuiApplication::exec();
 }

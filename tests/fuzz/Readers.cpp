@@ -317,6 +317,25 @@ public:
         }
     }
 
+    // A picture upload: the first line is the Content-Type header, the rest the bytes.
+    void upload(const QByteArray& bytes)
+    {
+        const qsizetype newline = bytes.indexOf('\n');
+        const std::string_view all(bytes.constData(), std::size_t(bytes.size()));
+        const std::string_view contentType =
+            newline < 0 ? std::string_view() : all.substr(0, std::size_t(newline));
+        const std::string_view body = newline < 0 ? all : all.substr(std::size_t(newline) + 1);
+        const bool banner = !body.empty() && (static_cast<unsigned char>(body.back()) & 1);
+        try {
+            const devservice::Json answer = _profiles.uploadImage(
+                1, banner ? devservice::ImageKind::Banner : devservice::ImageKind::Avatar, contentType, body);
+            expect(body.starts_with("\x89PNG\r\n\x1a\n") || body.starts_with("\xFF\xD8\xFF"),
+                   "only what looks like a PNG or JPEG picture is kept");
+            expect(answer.contains(banner ? "banner_url" : "avatar_url"), "a kept picture has an address");
+        } catch (const devservice::ApiError&) {
+        }
+    }
+
 private:
     devservice::Database _db;
     devservice::Catalogue _catalogue;
@@ -330,13 +349,23 @@ private:
     devservice::ImportJobs _imports;
 };
 
-void readServiceRequest(const QByteArray& bytes)
+ServiceParts& serviceParts()
 {
     static ServiceParts* parts = new ServiceParts; // leaked on purpose: readers may run until exit
-    parts->handle(bytes);
+    return *parts;
 }
 
-constexpr std::array<FuzzReaders::Reader, 11> kReaders{{
+void readServiceRequest(const QByteArray& bytes)
+{
+    serviceParts().handle(bytes);
+}
+
+void readImageUpload(const QByteArray& bytes)
+{
+    serviceParts().upload(bytes);
+}
+
+constexpr std::array<FuzzReaders::Reader, 12> kReaders{{
     {"track", readTrack},
     {"player_state", readPlayerState},
     {"store_file", readStoreFile},
@@ -348,6 +377,7 @@ constexpr std::array<FuzzReaders::Reader, 11> kReaders{{
     {"instance_message", readInstanceMessage},
     {"service_answer", readServiceAnswer},
     {"service_request", readServiceRequest},
+    {"image_upload", readImageUpload},
 }};
 
 } // namespace
