@@ -40,6 +40,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -236,12 +237,20 @@ void readInstanceMessage(const QByteArray& bytes)
         expect(!link.isEmpty() && link == link.trimmed(), "a handed link is trimmed and not blank");
 }
 
+// An input whose first line is a Content-Type header and the rest a body; without a line break, all
+// of it is the body.
+std::pair<QByteArray, QByteArray> contentTypeAndBody(const QByteArray& bytes)
+{
+    const qsizetype newline = bytes.indexOf('\n');
+    if (newline < 0)
+        return {QByteArray(), bytes};
+    return {bytes.left(newline), bytes.mid(newline + 1)};
+}
+
 // A service answer: its first line is the Content-Type header, the rest the body.
 void readServiceAnswer(const QByteArray& bytes)
 {
-    const qsizetype newline = bytes.indexOf('\n');
-    const QByteArray contentType = newline < 0 ? QByteArray() : bytes.left(newline);
-    const QByteArray body = newline < 0 ? bytes : bytes.mid(newline + 1);
+    const auto [contentType, body] = contentTypeAndBody(bytes);
     try {
         const QJsonObject answer = ServiceAnswer::decode(contentType, body);
         ServiceAnswer::refusal(answer);
@@ -320,11 +329,9 @@ public:
     // A picture upload: the first line is the Content-Type header, the rest the bytes.
     void upload(const QByteArray& bytes)
     {
-        const qsizetype newline = bytes.indexOf('\n');
-        const std::string_view all(bytes.constData(), std::size_t(bytes.size()));
-        const std::string_view contentType =
-            newline < 0 ? std::string_view() : all.substr(0, std::size_t(newline));
-        const std::string_view body = newline < 0 ? all : all.substr(std::size_t(newline) + 1);
+        const auto [typeLine, bodyBytes] = contentTypeAndBody(bytes);
+        const std::string_view contentType(typeLine.constData(), std::size_t(typeLine.size()));
+        const std::string_view body(bodyBytes.constData(), std::size_t(bodyBytes.size()));
         const bool banner = !body.empty() && (static_cast<unsigned char>(body.back()) & 1);
         try {
             const devservice::Json answer = _profiles.uploadImage(
