@@ -130,6 +130,12 @@ MpvAudioPlayer::MpvAudioPlayer(Settings settings, QObject* parent)
         handleEvent(*event);
     }
 
+    // After each item ends, mpv waits for us before it opens another. The end is handled first
+    // (the events come in order), so the stop on a failed item lands before mpv can go on: without
+    // this, a program busy for a moment finds mpv far down a list of items that all fail to open.
+    if (const int result = mpv_hook_add(_mpv, 0, "on_after_end_file", 0); result < 0)
+        qCWarning(lcPlayer) << "mpv hook not added:" << mpv_error_string(result);
+
     mpv_set_wakeup_callback(
         _mpv,
         [](void* context) {
@@ -329,6 +335,9 @@ void MpvAudioPlayer::handleEvent(const mpv_event& event)
         handleEndFile(end->playlist_entry_id, end->reason, end->error);
         break;
     }
+    case MPV_EVENT_HOOK:
+        mpv_hook_continue(_mpv, static_cast<const mpv_event_hook*>(event.data)->id);
+        return;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* change = static_cast<const mpv_event_property*>(event.data);
         const QVariant value = change->format == MPV_FORMAT_NODE

@@ -1,3 +1,4 @@
+#include "NotFoundServer.h"
 #include "WavFile.h"
 #include "WavHttpServer.h"
 #include "playback/MpvAudioPlayer.h"
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <qcorotask.h>
 
@@ -280,6 +282,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(completed(states), waitMs);
         QCOMPARE(indexes(moved), (QList<int>{1, 2}));
         QCOMPARE(errors.size(), 2);
+    }
+
+    void aBusyProgramFindsMpvStillOnTheItemThatFailed()
+    {
+        NotFoundServer server;
+        QVERIFY(server.isListening());
+        MpvAudioPlayer player(quickTries());
+        QList<AudioSource> sources;
+        for (int i = 0; i < 20; ++i)
+            sources.append(stream(server.url(u"/missing/%1"_s.arg(i))));
+        auto loading = loadError(player, sources, 0);
+        // The program is busy while the first item fails: mpv must wait for it, not open the rest.
+        QThread::msleep(500);
+        QVERIFY(!QCoro::waitFor(std::move(loading)).isEmpty());
+        const QByteArrayList paths = server.paths();
+        QCOMPARE(paths.count("/missing/0"), 4); // the first and its three tries
+        QCOMPARE(paths.size(), 4);
     }
 
     void aNewerLoadReplacesOneThatIsStillOpening()
