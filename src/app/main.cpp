@@ -6,6 +6,7 @@
 #include "platform/DeepLink.h"
 #include "platform/SingleInstance.h"
 #include "platform/UrlSchemeRegistration.h"
+#include "playback/PlayerProvider.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -42,11 +43,13 @@ int main(int argc, char* argv[])
     if (!root.show())
         return 1;
 
-    // The "sonvira://" handler is registered once the first frame is on screen: on a first start it
-    // writes a file and runs xdg-mime, which would otherwise compete with that frame.
+    // The audio engine starts, and the "sonvira://" handler is registered, once the first frame is on
+    // screen: loading libmpv, and on a first start writing a file and running xdg-mime, would
+    // otherwise compete with that frame.
     QObject::connect(
         root.window(), &QQuickWindow::frameSwapped, &root,
-        [] {
+        [&root] {
+            root.player()->prepareAudio();
 #ifdef Q_OS_WIN
             UrlSchemeRegistration::registerWindowsProtocol(QGuiApplication::applicationFilePath());
 #endif

@@ -36,6 +36,9 @@ public:
 
     using QObject::QObject;
 
+    // Gets the back-end ready to play ahead of the first load, which does it itself when it comes
+    // first; nothing to do for a back-end that is always ready.
+    virtual void warmUp() {}
     // Replaces the source list and opens `initialIndex` at position zero, paused. Completes when the
     // item is ready to play; throws LoadError when it cannot be opened or a newer load replaced it.
     virtual QCoro::Task<> load(QList<AudioSource> sources, int initialIndex) = 0;

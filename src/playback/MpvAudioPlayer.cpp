@@ -1,5 +1,6 @@
 #include "playback/MpvAudioPlayer.h"
 
+#include "playback/MpvLibrary.h"
 #include "playback/MpvNode.h"
 #include "playback/PlaybackLog.h"
 
@@ -7,9 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <qcorofuture.h>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <mpv/client.h>
+#include <qcorofuture.h>
 
 #include <clocale>
 #include <cmath>
@@ -48,19 +49,15 @@ MpvAudioPlayer::Settings MpvAudioPlayer::Settings::fromEnvironment()
     return settings;
 }
 
-MpvAudioPlayer::MpvAudioPlayer(Settings settings, QObject* parent)
-    : AudioPlayer(parent), _settings(std::move(settings)), _retry(new QTimer(this))
+MpvAudioPlayer::Started MpvAudioPlayer::startMpv(const QString& libraryName,
+                                                 const QList<std::pair<QByteArray, QByteArray>>& extraOptions)
 {
-    _retry->setSingleShot(true);
-    connect(_retry, &QTimer::timeout, this, &MpvAudioPlayer::tryAgain);
-
-    // libmpv refuses to start with a locale that writes numbers with a decimal comma.
-    std::setlocale(LC_NUMERIC, "C");
-    _mpv = mpv_create();
-    if (!_mpv) {
-        giveUp("libmpv could not be created");
-        return;
-    }
+    const MpvLibrary& library = MpvLibrary::load(libraryName);
+    if (!library.error().isEmpty())
+        return {.failure = u"libmpv could not be loaded: "_s + library.error()};
+    mpv_handle* mpv = library.create();
+    if (!mpv)
+        return {.failure = u"libmpv could not be created"_s};
 
     // Nothing of the user's mpv set-up, no scripts, no download hook, no video, no key bindings.
     const std::pair<const char*, const char*> options[] = {
@@ -94,17 +91,59 @@ MpvAudioPlayer::MpvAudioPlayer(Settings settings, QObject* parent)
         {"demuxer-max-back-bytes", "1MiB"},
     };
     for (const auto& [name, value] : options)
-        mpv_set_option_string(_mpv, name, value);
-    for (const auto& [name, value] : std::as_const(_settings.options)) {
-        if (const int result = mpv_set_option_string(_mpv, name.constData(), value.constData()); result < 0)
-            qCWarning(lcPlayer) << "mpv option" << name << "not set:" << mpv_error_string(result);
+        library.setOptionString(mpv, name, value);
+    for (const auto& [name, value] : extraOptions) {
+        if (const int result = library.setOptionString(mpv, name.constData(), value.constData()); result < 0)
+            qCWarning(lcPlayer) << "mpv option" << name << "not set:" << library.errorString(result);
     }
 
-    if (const int result = mpv_initialize(_mpv); result < 0) {
-        qCCritical(lcPlayer) << "mpv:" << mpv_error_string(result);
-        giveUp("libmpv could not be initialised");
+    if (const int result = library.initialize(mpv); result < 0) {
+        qCCritical(lcPlayer) << "mpv:" << library.errorString(result);
+        library.terminateDestroy(mpv);
+        return {.failure = u"libmpv could not be initialised"_s};
+    }
+    // Until its core has started, mpv makes the first playlist entry the current one whatever we
+    // ask; it reports idle right after that, within milliseconds. Nothing is observed yet, so the
+    // events before it say nothing of ours.
+    for (;;) {
+        const mpv_event* event = library.waitEvent(mpv, 5.0);
+        if (event->event_id == MPV_EVENT_NONE) {
+            library.terminateDestroy(mpv);
+            return {.failure = u"libmpv did not start"_s};
+        }
+        if (event->event_id == MPV_EVENT_IDLE)
+            return {.library = &library, .handle = mpv, .failure = {}};
+    }
+}
+
+MpvAudioPlayer::MpvAudioPlayer(Settings settings, QObject* parent)
+    : AudioPlayer(parent), _settings(std::move(settings)), _retry(new QTimer(this))
+{
+    _retry->setSingleShot(true);
+    connect(_retry, &QTimer::timeout, this, &MpvAudioPlayer::tryAgain);
+    // libmpv refuses to start with a locale that writes numbers with a decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+void MpvAudioPlayer::warmUp()
+{
+    if (_starting.isValid())
+        return;
+    _starting = QtConcurrent::run(startMpv, _settings.library, _settings.options);
+    _started = _starting.then(this, [this](const Started& started) { adopt(started); });
+}
+
+void MpvAudioPlayer::adopt(const Started& started)
+{
+    if (!started.handle) {
+        // The program goes on without sound; every load says why.
+        qCCritical(lcPlayer) << "Audio playback is off:" << started.failure;
+        _startFailure = started.failure;
+        _pendingProperties.clear();
         return;
     }
+    _mpv = started.handle;
+    _lib = started.library;
 
     const std::pair<Observed, const char*> observed[] = {
         {Observed::TimePos, "time-pos"},
@@ -115,28 +154,15 @@ MpvAudioPlayer::MpvAudioPlayer(Settings settings, QObject* parent)
         {Observed::IdleActive, "idle-active"},
     };
     for (const auto& [id, name] : observed)
-        mpv_observe_property(_mpv, quint64(id), name, MPV_FORMAT_NODE);
-
-    // Until its core has started, mpv makes the first playlist entry the current one whatever we
-    // ask; it reports idle right after that, within milliseconds.
-    for (;;) {
-        const mpv_event* event = mpv_wait_event(_mpv, 5.0);
-        if (event->event_id == MPV_EVENT_NONE) {
-            giveUp("libmpv did not start");
-            return;
-        }
-        if (event->event_id == MPV_EVENT_IDLE)
-            break;
-        handleEvent(*event);
-    }
+        _lib->observeProperty(_mpv, quint64(id), name, MPV_FORMAT_NODE);
 
     // After each item ends, mpv waits for us before it opens another. The end is handled first
     // (the events come in order), so the stop on a failed item lands before mpv can go on: without
     // this, a program busy for a moment finds mpv far down a list of items that all fail to open.
-    if (const int result = mpv_hook_add(_mpv, 0, "on_after_end_file", 0); result < 0)
-        qCWarning(lcPlayer) << "mpv hook not added:" << mpv_error_string(result);
+    if (const int result = _lib->hookAdd(_mpv, 0, "on_after_end_file", 0); result < 0)
+        qCWarning(lcPlayer) << "mpv hook not added:" << _lib->errorString(result);
 
-    mpv_set_wakeup_callback(
+    _lib->setWakeupCallback(
         _mpv,
         [](void* context) {
             // Called on one of libmpv's threads: only queue the drain, once per batch.
@@ -145,33 +171,51 @@ MpvAudioPlayer::MpvAudioPlayer(Settings settings, QObject* parent)
                 QMetaObject::invokeMethod(self, &MpvAudioPlayer::drainEvents, Qt::QueuedConnection);
         },
         this);
-}
 
-void MpvAudioPlayer::giveUp(const char* why)
-{
-    // The program goes on without sound; every load says why.
-    qCCritical(lcPlayer) << "Audio playback is off:" << why;
-    _startFailure = QString::fromUtf8(why);
-    if (_mpv)
-        mpv_terminate_destroy(std::exchange(_mpv, nullptr));
+    for (const auto& [name, value] : std::exchange(_pendingProperties, {}))
+        setProperty(name.constData(), value);
 }
 
 MpvAudioPlayer::~MpvAudioPlayer()
 {
     settlePendingLoad(u"the player went away"_s);
+    if (!_mpv && _starting.isValid() && _startFailure.isEmpty()) {
+        // Started on the worker and not taken over yet: it is this player's to end.
+        _starting.waitForFinished();
+        if (const Started started = _starting.result(); started.handle)
+            started.library->terminateDestroy(started.handle);
+        return;
+    }
     if (!_mpv)
         return;
-    mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(_mpv);
+    _lib->setWakeupCallback(_mpv, nullptr, nullptr);
+    _lib->terminateDestroy(_mpv);
 }
 
 QCoro::Task<> MpvAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
 {
-    if (!_mpv)
-        throw LoadError(_startFailure.toStdString());
     if (sources.isEmpty())
         throw LoadError("empty source list");
     dropList();
+    warmUp();
+    QPointer<MpvAudioPlayer> self(this);
+    if (!_mpv && _startFailure.isEmpty()) {
+        const quint64 list = _lists;
+        ++_loadsAwaitingStart;
+        publishState();
+        co_await _started;
+        if (!self)
+            throw LoadError("the player went away");
+        --_loadsAwaitingStart;
+        if (list != _lists) {
+            publishState();
+            throw LoadError("replaced by a newer list or stopped");
+        }
+    }
+    if (!_mpv) {
+        publishState();
+        throw LoadError(_startFailure.toStdString());
+    }
     setProperty("pause", true);
 
     const int initial = std::clamp(initialIndex, 0, int(sources.size()) - 1);
@@ -195,10 +239,9 @@ QCoro::Task<> MpvAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
     const quint64 list = _lists;
     _awaitedEntry = _entryOfSource[initial];
     _current = initial;
-    startItem(initial, 0);
+    startItem(initial, std::exchange(_startAfterWaitMs, 0));
     publishState();
 
-    QPointer<MpvAudioPlayer> self(this);
     QString error = co_await opened;
     if (!self)
         throw LoadError("the player went away");
@@ -256,9 +299,25 @@ void MpvAudioPlayer::seek(qint64 positionMs, std::optional<int> index)
 {
     if (index && (*index < 0 || *index >= _sources.size()))
         return;
+    if (!_current && _loadsAwaitingStart > 0) {
+        // The load that waits for mpv to start opens its item there.
+        if (!index) {
+            _positionMs = _startAfterWaitMs = std::max<qint64>(positionMs, 0);
+            emit positionChanged(_positionMs);
+        }
+        return;
+    }
     const bool stopped = _halted || _retry->isActive();
-    if (index && (index != _current || stopped || _openingEntry)) {
+    // mpv cannot seek in an item it has not opened yet: the item is opened again at the position.
+    const bool opening = _requestedEntry || _openingEntry;
+    if (index && (index != _current || stopped || opening)) {
         startItem(*index, positionMs);
+        return;
+    }
+    if (opening && _current) {
+        startItem(*_current, positionMs);
+        _positionMs = std::max<qint64>(positionMs, 0);
+        emit positionChanged(_positionMs);
         return;
     }
     if (stopped) {
@@ -310,7 +369,7 @@ void MpvAudioPlayer::drainEvents()
     QPointer<MpvAudioPlayer> self(this);
     // Handlers of our signals may call back into the player, or even delete it.
     while (self) {
-        const mpv_event* event = mpv_wait_event(_mpv, 0);
+        const mpv_event* event = _lib->waitEvent(_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -336,7 +395,7 @@ void MpvAudioPlayer::handleEvent(const mpv_event& event)
         break;
     }
     case MPV_EVENT_HOOK:
-        mpv_hook_continue(_mpv, static_cast<const mpv_event_hook*>(event.data)->id);
+        _lib->hookContinue(_mpv, static_cast<const mpv_event_hook*>(event.data)->id);
         return;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* change = static_cast<const mpv_event_property*>(event.data);
@@ -394,11 +453,11 @@ void MpvAudioPlayer::handleFileLoaded()
 
 void MpvAudioPlayer::handleEndFile(qint64 entryId, int reason, int error)
 {
-    qCDebug(lcPlayer) << "mpv ends entry" << entryId << "reason" << reason << mpv_error_string(error);
+    qCDebug(lcPlayer) << "mpv ends entry" << entryId << "reason" << reason << _lib->errorString(error);
     if (_openingEntry == entryId)
         _openingEntry.reset();
     if (!isActive(entryId)) {
-        if (_awaitedEntry == entryId && _loadOutcome &&
+        if (_awaitedEntry == entryId && _requestedEntry != entryId && _loadOutcome &&
             (reason == MPV_END_FILE_REASON_STOP || reason == MPV_END_FILE_REASON_QUIT))
             settlePendingLoad(u"stopped before it opened"_s);
         return;
@@ -406,7 +465,7 @@ void MpvAudioPlayer::handleEndFile(qint64 entryId, int reason, int error)
     if (reason == MPV_END_FILE_REASON_ERROR) {
         // Only an item that could not be opened is worth another try; a missing audio output or an
         // unknown format stays so.
-        fail(QString::fromUtf8(mpv_error_string(error)), error == MPV_ERROR_LOADING_FAILED);
+        fail(QString::fromUtf8(_lib->errorString(error)), error == MPV_ERROR_LOADING_FAILED);
     } else if (reason == MPV_END_FILE_REASON_EOF) {
         failIfCutOff();
     }
@@ -526,7 +585,9 @@ void MpvAudioPlayer::tryAgain()
 void MpvAudioPlayer::publishState()
 {
     ProcessingState state = ProcessingState::Ready;
-    if (_sources.isEmpty())
+    if (_loadsAwaitingStart > 0)
+        state = ProcessingState::Loading;
+    else if (_sources.isEmpty())
         state = ProcessingState::Idle;
     else if (_openingEntry || _awaitedEntry || _requestedEntry)
         state = ProcessingState::Loading;
@@ -551,29 +612,36 @@ int MpvAudioPlayer::command(const QVariantList& args)
     if (!_mpv)
         return MPV_ERROR_UNINITIALIZED;
     MpvNode node(args);
-    const int result = mpv_command_node(_mpv, node.get(), nullptr);
+    const int result = _lib->commandNode(_mpv, node.get(), nullptr);
     if (result < 0)
-        qCDebug(lcPlayer) << "mpv" << args.value(0).toString() << "failed:" << mpv_error_string(result);
+        qCDebug(lcPlayer) << "mpv" << args.value(0).toString() << "failed:" << _lib->errorString(result);
     return result;
 }
 
 void MpvAudioPlayer::setProperty(const char* name, const QVariant& value)
 {
-    if (!_mpv)
+    if (!_mpv) {
+        // While mpv starts, the latest value of each property waits for it.
+        if (_startFailure.isEmpty()) {
+            const auto same = [name](const auto& pending) { return pending.first == name; };
+            _pendingProperties.removeIf(same);
+            _pendingProperties.append({QByteArray(name), value});
+        }
         return;
+    }
     MpvNode node(value);
-    const int result = mpv_set_property(_mpv, name, MPV_FORMAT_NODE, node.get());
+    const int result = _lib->setProperty(_mpv, name, MPV_FORMAT_NODE, node.get());
     if (result < 0)
-        qCDebug(lcPlayer) << "mpv property" << name << "not set:" << mpv_error_string(result);
+        qCDebug(lcPlayer) << "mpv property" << name << "not set:" << _lib->errorString(result);
 }
 
 QVariant MpvAudioPlayer::property(const QString& name) const
 {
     mpv_node node;
-    if (!_mpv || mpv_get_property(_mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, &node) < 0)
+    if (!_mpv || _lib->getProperty(_mpv, name.toUtf8().constData(), MPV_FORMAT_NODE, &node) < 0)
         return {};
     const QVariant value = MpvNode::toVariant(node);
-    mpv_free_node_contents(&node);
+    _lib->freeNodeContents(&node);
     return value;
 }
 
@@ -603,6 +671,7 @@ void MpvAudioPlayer::dropList()
     _awaitedEntry.reset();
     _lateLoadError.clear();
     _startAt.reset();
+    _startAfterWaitMs = 0;
     _halted = false;
     _retry->stop();
     _triesUsed = 0;

@@ -4,6 +4,7 @@
 #include "playback/PlayOrder.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QPromise>
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+class MpvLibrary;
 class QTimer;
 struct mpv_handle;
 struct mpv_event;
@@ -23,9 +25,10 @@ struct mpv_event;
 // must not move on by itself. A stream that breaks or does not open is tried again from its position
 // a bounded number of times before that; only then is it an error. Play tries a failed item again.
 //
-// libmpv runs its own threads; its wakeup callback only queues a call, and the events are drained
-// on the thread this object lives on. When libmpv cannot start, the player still exists: every load
-// fails with the reason, which is also logged.
+// libmpv is loaded and started on a worker thread when warmUp() or the first load asks for it;
+// requests made meanwhile wait for it. libmpv runs its own threads; its wakeup callback only queues a
+// call, and the events are drained on the thread this object lives on. When libmpv cannot be loaded
+// or started, the player still exists: every load fails with the reason, which is also logged.
 class MpvAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
@@ -33,6 +36,8 @@ class MpvAudioPlayer : public AudioPlayer
 public:
     struct Settings
     {
+        // The library, as QLibrary finds it by name with libmpv's major version.
+        QString library = QStringLiteral("mpv");
         // mpv options set before it starts, after the player's own (the audio output among them).
         QList<std::pair<QByteArray, QByteArray>> options;
         // The wait before each new try of a stream that broke or did not open; as many tries as waits.
@@ -46,6 +51,7 @@ public:
     explicit MpvAudioPlayer(Settings settings = Settings::fromEnvironment(), QObject* parent = nullptr);
     ~MpvAudioPlayer() override;
 
+    void warmUp() override;
     QCoro::Task<> load(QList<AudioSource> sources, int initialIndex) override;
     int sourceCount() const override { return int(_sources.size()); }
     void append(const AudioSource& source) override;
@@ -80,7 +86,19 @@ private:
     void fail(const QString& why, bool canHeal);
     void tryAgain();
     void publishState();
-    void giveUp(const char* why);
+
+    // mpv started and idle, or why it did not start.
+    struct Started
+    {
+        const MpvLibrary* library = nullptr;
+        mpv_handle* handle = nullptr;
+        QString failure;
+    };
+    // Loads libmpv, creates mpv and waits until it has started; on a worker thread.
+    static Started startMpv(const QString& libraryName,
+                            const QList<std::pair<QByteArray, QByteArray>>& extraOptions);
+    // Takes the started mpv over on this object's thread, or the reason it is not there.
+    void adopt(const Started& started);
 
     int command(const QVariantList& args);
     void setProperty(const char* name, const QVariant& value);
@@ -94,8 +112,14 @@ private:
     void reorderPlaylist(QList<int> from);
 
     Settings _settings;
+    QFuture<Started> _starting; // valid once mpv was asked to start
+    QFuture<void> _started;     // finished once its start is taken over here
+    const MpvLibrary* _lib = nullptr;
     mpv_handle* _mpv = nullptr;
-    QString _startFailure; // why libmpv did not start; empty while it runs
+    QString _startFailure; // why libmpv did not start; empty while it starts or runs
+    QList<std::pair<QByteArray, QVariant>> _pendingProperties; // set while mpv starts
+    int _loadsAwaitingStart = 0;                               // loads that wait for mpv to start
+    qint64 _startAfterWaitMs = 0; // where a seek made during that wait has the loaded item start
     std::atomic_bool _drainQueued = false;
 
     QList<AudioSource> _sources;

@@ -163,6 +163,9 @@ public:
 
     // Writes a pending debounced save now; the root calls it when the program quits.
     void flushPendingSave();
+    // Gets the audio engine ready ahead of the first track; the program calls it once its first
+    // frame is on screen, so that loading the engine does not delay that frame.
+    void prepareAudio() { _audioPlayer->warmUp(); }
 
     // Ends once the saved state has been read and applied (or found missing or unreadable).
     QCoro::Task<> restored();

@@ -327,6 +327,32 @@ private slots:
         QVERIFY(errors.isEmpty());
     }
 
+    void aSeekBeforeTheItemHasOpenedStartsItThere_data()
+    {
+        QTest::addColumn<bool>("mpvStarted");
+        QTest::newRow("while mpv starts") << false;
+        QTest::newRow("while the item opens") << true;
+    }
+    void aSeekBeforeTheItemHasOpenedStartsItThere()
+    {
+        QFETCH(bool, mpvStarted);
+        WavHttpServer server(wavBytes(longItem));
+        MpvAudioPlayer player(quickTries());
+        if (mpvStarted)
+            QCoro::waitFor(player.load({file(0)}, 0));
+        QSignalSpy positions(&player, &AudioPlayer::positionChanged);
+        auto loading = loadError(player, {stream(server.url("/ok.wav"))}, 0);
+        // mpv's start is taken over, and the server answers, only once this thread runs its events:
+        // mpv cannot have the item open.
+        player.seek(1500);
+        QCOMPARE(QCoro::waitFor(std::move(loading)), QString());
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && positions.last().at(0).toLongLong() >= 2000, waitMs);
+        const QList<qint64> heard = this->positions(positions);
+        QVERIFY2(std::all_of(heard.cbegin(), heard.cend(), [](qint64 ms) { return ms >= 1400; }),
+                 qPrintable(QString::number(*std::min_element(heard.cbegin(), heard.cend()))));
+    }
+
     void aStreamCutInTheMiddleGoesOnFromItsPosition_data()
     {
         QTest::addColumn<int>("refused");
@@ -412,12 +438,30 @@ private slots:
         QCOMPARE(errors.size() + int(loadFailed), 1);
     }
 
+    void aPlayerWhoseEngineCannotStartFailsEveryLoad_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("reason");
+        // An output file of no known format stops libmpv in its start.
+        QTest::newRow("mpv does not start") << u"mpv"_s << _dir.filePath(u"out.unknown-format"_s).toUtf8()
+                                            << u"libmpv could not be initialised"_s;
+        QTest::newRow("no libmpv") << u"sonvira-no-such-mpv"_s << QByteArray()
+                                   << u"libmpv could not be loaded"_s;
+    }
     void aPlayerWhoseEngineCannotStartFailsEveryLoad()
     {
-        // An output file of no known format stops libmpv in its start.
-        MpvAudioPlayer player(quickTries({{"o", _dir.filePath(u"out.unknown-format"_s).toUtf8()}}));
+        QFETCH(QString, library);
+        QFETCH(QByteArray, output);
+        QFETCH(QString, reason);
+        MpvAudioPlayer::Settings settings = quickTries();
+        settings.library = library;
+        if (!output.isEmpty())
+            settings.options.append({"o", output});
+        MpvAudioPlayer player(settings);
         QSignalSpy states(&player, &AudioPlayer::stateChanged);
-        QVERIFY(!QCoro::waitFor(loadError(player, files(2), 0)).isEmpty());
+        const QString error = QCoro::waitFor(loadError(player, files(2), 0));
+        QVERIFY2(error.startsWith(reason), qPrintable(error));
         player.play();
         player.seek(100, 1);
         player.setVolume(0.5);

@@ -74,6 +74,7 @@ void NotFoundServer::answer(int connection)
         const std::lock_guard guard(_lock);
         _paths.append(requestLine.value(1));
     }
-    static constexpr char notFound[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    static constexpr char notFound[] =
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     ::send(connection, notFound, sizeof notFound - 1, MSG_NOSIGNAL);
 }
