@@ -127,8 +127,9 @@ MpvAudioPlayer::MpvAudioPlayer(Settings settings, QObject* parent)
 
 void MpvAudioPlayer::warmUp()
 {
-    if (_starting.isValid())
+    if (_startAsked)
         return;
+    _startAsked = true;
     _starting = QtConcurrent::run(startMpv, _settings.library, _settings.options);
     _started = _starting.then(this, [this](const Started& started) { adopt(started); });
 }
@@ -179,7 +180,7 @@ void MpvAudioPlayer::adopt(const Started& started)
 MpvAudioPlayer::~MpvAudioPlayer()
 {
     settlePendingLoad(u"the player went away"_s);
-    if (!_mpv && _starting.isValid() && _startFailure.isEmpty()) {
+    if (!_mpv && _startAsked && _startFailure.isEmpty()) {
         // Started on the worker and not taken over yet: it is this player's to end.
         _starting.waitForFinished();
         if (const Started started = _starting.result(); started.handle)
@@ -477,8 +478,9 @@ void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
     const bool stopped = _halted || _retry->isActive();
     switch (which) {
     case Observed::TimePos:
-        // mpv starts an item slightly below zero while its audio output fills up.
-        if (value.isValid() && !stopped) {
+        // Until the item asked for has loaded, reports are of the item before it. mpv starts an item
+        // slightly below zero while its audio output fills up.
+        if (value.isValid() && !stopped && !_requestedEntry && !_openingEntry) {
             const qint64 reported = std::max<qint64>(std::llround(value.toDouble() * 1000.0), 0);
             if (_seek) {
                 // Once mpv has finished a seek it reports the target, then the audio being played,

@@ -112,8 +112,9 @@ private:
     void reorderPlaylist(QList<int> from);
 
     Settings _settings;
-    QFuture<Started> _starting; // valid once mpv was asked to start
-    QFuture<void> _started;     // finished once its start is taken over here
+    bool _startAsked = false;
+    QFuture<Started> _starting;
+    QFuture<void> _started; // finished once its start is taken over here
     const MpvLibrary* _lib = nullptr;
     mpv_handle* _mpv = nullptr;
     QString _startFailure; // why libmpv did not start; empty while it starts or runs

@@ -338,8 +338,14 @@ private slots:
         QFETCH(bool, mpvStarted);
         WavHttpServer server(wavBytes(longItem));
         MpvAudioPlayer player(quickTries());
-        if (mpvStarted)
-            QCoro::waitFor(player.load({file(0)}, 0));
+        if (mpvStarted) {
+            // Another item plays, and mpv has reports of it waiting when the new list comes.
+            QCoro::waitFor(player.load({file(longItem)}, 0));
+            QSignalSpy playing(&player, &AudioPlayer::positionChanged);
+            player.play();
+            QTRY_VERIFY_WITH_TIMEOUT(!playing.isEmpty() && playing.last().at(0).toLongLong() >= 200, waitMs);
+            QThread::msleep(200);
+        }
         QSignalSpy positions(&player, &AudioPlayer::positionChanged);
         auto loading = loadError(player, {stream(server.url("/ok.wav"))}, 0);
         // mpv's start is taken over, and the server answers, only once this thread runs its events:
@@ -349,8 +355,11 @@ private slots:
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && positions.last().at(0).toLongLong() >= 2000, waitMs);
         const QList<qint64> heard = this->positions(positions);
+        QStringList shown;
+        for (const qint64 ms : heard)
+            shown.append(QString::number(ms));
         QVERIFY2(std::all_of(heard.cbegin(), heard.cend(), [](qint64 ms) { return ms >= 1400; }),
-                 qPrintable(QString::number(*std::min_element(heard.cbegin(), heard.cend()))));
+                 qPrintable(shown.join(u' ')));
     }
 
     void aStreamCutInTheMiddleGoesOnFromItsPosition_data()
