@@ -309,15 +309,13 @@ void MpvAudioPlayer::seek(qint64 positionMs, std::optional<int> index)
         return;
     }
     const bool stopped = _halted || _retry->isActive();
-    // mpv cannot seek in an item it has not opened yet: the item is opened again at the position.
-    const bool opening = _requestedEntry || _openingEntry;
-    if (index && (index != _current || stopped || opening)) {
+    if (index && (index != _current || stopped || _openingEntry)) {
         startItem(*index, positionMs);
         return;
     }
-    if (opening && _current) {
-        startItem(*_current, positionMs);
-        _positionMs = std::max<qint64>(positionMs, 0);
+    if (_requestedEntry || _openingEntry) {
+        // mpv cannot seek in an item it has not loaded yet: the seek is made once it has.
+        _seekOnLoad = _positionMs = std::max<qint64>(positionMs, 0);
         emit positionChanged(_positionMs);
         return;
     }
@@ -447,6 +445,10 @@ void MpvAudioPlayer::handleFileLoaded()
         // Items mpv goes on to by itself start at their beginning.
         setProperty("start", u"none"_s);
         _startAt.reset();
+    }
+    if (const std::optional<qint64> target = std::exchange(_seekOnLoad, std::nullopt)) {
+        _seek = Seek{*target};
+        command({u"seek"_s, double(*target) / 1000.0, u"absolute"_s});
     }
     if (_awaitedEntry == entry)
         settlePendingLoad(QString());
@@ -674,6 +676,7 @@ void MpvAudioPlayer::dropList()
     _lateLoadError.clear();
     _startAt.reset();
     _startAfterWaitMs = 0;
+    _seekOnLoad.reset();
     _halted = false;
     _retry->stop();
     _triesUsed = 0;
@@ -693,6 +696,7 @@ void MpvAudioPlayer::settlePendingLoad(const QString& error)
 void MpvAudioPlayer::startItem(int source, qint64 positionMs, bool renewTries)
 {
     _halted = false;
+    _seekOnLoad.reset();
     _retry->stop();
     if (renewTries) {
         _triesUsed = 0;

@@ -144,7 +144,8 @@ private:
         bool restarted = false; // mpv has finished it; reports before that are of before it
     };
     std::optional<Seek> _seek;
-    bool _halted = false; // the current item failed: mpv is stopped on it
+    std::optional<qint64> _seekOnLoad; // asked for before the current item had loaded
+    bool _halted = false;              // the current item failed: mpv is stopped on it
 
     QTimer* _retry;                     // runs while a new try of the current stream waits
     int _triesUsed = 0;                 // of the current breakage
