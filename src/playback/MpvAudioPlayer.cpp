@@ -371,15 +371,46 @@ void MpvAudioPlayer::drainEvents()
         const mpv_event* event = _lib->waitEvent(_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
-        handleEvent(*event);
+        handleEvent(taken(*event));
     }
 }
 
-void MpvAudioPlayer::handleEvent(const mpv_event& event)
+MpvAudioPlayer::Event MpvAudioPlayer::taken(const mpv_event& event)
 {
+    Event taken;
+    taken.id = event.event_id;
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
-        handleStartFile(static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id);
+        taken.entryId = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        taken.entryId = end->playlist_entry_id;
+        taken.endReason = end->reason;
+        taken.error = end->error;
+        break;
+    }
+    case MPV_EVENT_HOOK:
+        taken.hookId = static_cast<const mpv_event_hook*>(event.data)->id;
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* change = static_cast<const mpv_event_property*>(event.data);
+        taken.property = Observed(event.reply_userdata);
+        if (change->format == MPV_FORMAT_NODE)
+            taken.value = MpvNode::toVariant(*static_cast<const mpv_node*>(change->data));
+        break;
+    }
+    default:
+        break;
+    }
+    return taken;
+}
+
+void MpvAudioPlayer::handleEvent(const Event& event)
+{
+    switch (event.id) {
+    case MPV_EVENT_START_FILE:
+        handleStartFile(event.entryId);
         break;
     case MPV_EVENT_FILE_LOADED:
         handleFileLoaded();
@@ -388,22 +419,15 @@ void MpvAudioPlayer::handleEvent(const mpv_event& event)
         if (_seek)
             _seek->restarted = true;
         return;
-    case MPV_EVENT_END_FILE: {
-        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        handleEndFile(end->playlist_entry_id, end->reason, end->error);
+    case MPV_EVENT_END_FILE:
+        handleEndFile(event.entryId, event.endReason, event.error);
         break;
-    }
     case MPV_EVENT_HOOK:
-        _lib->hookContinue(_mpv, static_cast<const mpv_event_hook*>(event.data)->id);
+        _lib->hookContinue(_mpv, event.hookId);
         return;
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto* change = static_cast<const mpv_event_property*>(event.data);
-        const QVariant value = change->format == MPV_FORMAT_NODE
-                                   ? MpvNode::toVariant(*static_cast<const mpv_node*>(change->data))
-                                   : QVariant();
-        handleProperty(Observed(event.reply_userdata), value);
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handleProperty(event.property, event.value);
         break;
-    }
     default:
         return;
     }

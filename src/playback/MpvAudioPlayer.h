@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
+#include <QVariant>
 
 #include <atomic>
 #include <chrono>
@@ -67,11 +68,27 @@ public:
     void setLoopMode(LoopMode mode) override;
     void setShuffle(bool enabled) override;
 
-private:
+protected:
     enum class Observed : quint64 { TimePos = 1, Duration, Pause, PausedForCache, EofReached, IdleActive };
 
+    // One event as taken from mpv's queue; libmpv's own only lives until the next wait.
+    struct Event
+    {
+        int id = 0;             // mpv_event_id
+        qint64 entryId = 0;     // of a start or an end
+        int endReason = 0;      // mpv_end_file_reason
+        int error = 0;          // why an item ended, an mpv error code
+        quint64 hookId = 0;     // of a hook mpv waits on until it is continued
+        Observed property = {}; // of a property change
+        QVariant value;         // of a property change
+    };
+    // Handles events in the order mpv sent them. A test holds some back here as a busy program
+    // would: mpv goes on meanwhile, except where it waits on a hook.
+    virtual void handleEvent(const Event& event);
+
+private:
+    static Event taken(const mpv_event& event);
     void drainEvents();
-    void handleEvent(const mpv_event& event);
     void handleStartFile(qint64 entryId);
     void handleFileLoaded();
     void handleEndFile(qint64 entryId, int reason, int error);

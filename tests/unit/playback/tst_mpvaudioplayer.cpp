@@ -8,9 +8,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <qcorotask.h>
+
+#include <mpv/client.h>
 
 using namespace Qt::StringLiterals;
 using State = AudioPlayer::ProcessingState;
@@ -31,6 +32,49 @@ MpvAudioPlayer::Settings quickTries(QList<std::pair<QByteArray, QByteArray>> opt
     settings.retryDelays = {50ms, 50ms, 50ms};
     return settings;
 }
+
+// The player with mpv's events held back on request, as a program busy with something else would
+// leave them: mpv goes on meanwhile, except where it waits on a hook until its event is handled.
+class BusyPlayer : public MpvAudioPlayer
+{
+public:
+    using MpvAudioPlayer::MpvAudioPlayer;
+
+    void hold() { _holding = true; }
+    // Handles the events held back, in their order, and those to come as they come.
+    void release()
+    {
+        _holding = false;
+        for (const Event& event : std::exchange(_held, {}))
+            MpvAudioPlayer::handleEvent(event);
+    }
+    // Among the events held back: an item that failed, and mpv waiting on a hook after it.
+    bool holdsAWaitAfterAFailure() const
+    {
+        const auto failed = std::find_if(_held.cbegin(), _held.cend(), [](const Event& e) {
+            return e.id == MPV_EVENT_END_FILE && e.endReason == MPV_END_FILE_REASON_ERROR;
+        });
+        return std::any_of(failed, _held.cend(), [](const Event& e) { return e.id == MPV_EVENT_HOOK; });
+    }
+    bool holdsAPositionReport() const
+    {
+        return std::any_of(_held.cbegin(), _held.cend(),
+                           [](const Event& e) { return e.property == Observed::TimePos; });
+    }
+
+protected:
+    void handleEvent(const Event& event) override
+    {
+        if (_holding)
+            _held.append(event);
+        else
+            MpvAudioPlayer::handleEvent(event);
+    }
+
+private:
+    bool _holding = false;
+    QList<Event> _held;
+};
 
 // The reason a load failed, or an empty text when it succeeded.
 QCoro::Task<QString> loadError(AudioPlayer& player, QList<AudioSource> sources, int index)
@@ -288,13 +332,15 @@ private slots:
     {
         NotFoundServer server;
         QVERIFY(server.isListening());
-        MpvAudioPlayer player(quickTries());
+        BusyPlayer player(quickTries());
         QList<AudioSource> sources;
         for (int i = 0; i < 20; ++i)
             sources.append(stream(server.url(u"/missing/%1"_s.arg(i))));
-        auto loading = loadError(player, sources, 0);
         // The program is busy while the first item fails: mpv must wait for it, not open the rest.
-        QThread::msleep(500);
+        player.hold();
+        auto loading = loadError(player, sources, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(player.holdsAWaitAfterAFailure() || server.paths().size() > 1, waitMs);
+        player.release();
         QVERIFY(!QCoro::waitFor(std::move(loading)).isEmpty());
         const QByteArrayList paths = server.paths();
         QCOMPARE(paths.count("/missing/0"), 4); // the first and its three tries
@@ -337,20 +383,22 @@ private slots:
     {
         QFETCH(bool, mpvStarted);
         WavHttpServer server(wavBytes(longItem));
-        MpvAudioPlayer player(quickTries());
+        BusyPlayer player(quickTries());
         if (mpvStarted) {
             // Another item plays, and mpv has reports of it waiting when the new list comes.
             QCoro::waitFor(player.load({file(longItem)}, 0));
             QSignalSpy playing(&player, &AudioPlayer::positionChanged);
             player.play();
             QTRY_VERIFY_WITH_TIMEOUT(!playing.isEmpty() && playing.last().at(0).toLongLong() >= 200, waitMs);
-            QThread::msleep(200);
+            player.hold();
+            QTRY_VERIFY_WITH_TIMEOUT(player.holdsAPositionReport(), waitMs);
         }
         QSignalSpy positions(&player, &AudioPlayer::positionChanged);
         auto loading = loadError(player, {stream(server.url("/ok.wav"))}, 0);
         // mpv's start is taken over, and the server answers, only once this thread runs its events:
         // mpv cannot have the item open.
         player.seek(1500);
+        player.release();
         QCOMPARE(QCoro::waitFor(std::move(loading)), QString());
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && positions.last().at(0).toLongLong() >= 2000, waitMs);
