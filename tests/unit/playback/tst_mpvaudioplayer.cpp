@@ -1,4 +1,3 @@
-#include "NotFoundServer.h"
 #include "WavFile.h"
 #include "WavHttpServer.h"
 #include "playback/MpvAudioPlayer.h"
@@ -330,12 +329,11 @@ private slots:
 
     void aBusyProgramFindsMpvStillOnTheItemThatFailed()
     {
-        NotFoundServer server;
-        QVERIFY(server.isListening());
+        WavHttpServer server(wavBytes(0));
         BusyPlayer player(quickTries());
         QList<AudioSource> sources;
         for (int i = 0; i < 20; ++i)
-            sources.append(stream(server.url(u"/missing/%1"_s.arg(i))));
+            sources.append(stream(server.url(("/missing/" + QByteArray::number(i)).constData())));
         // The program is busy while the first item fails: mpv must wait for it, not open the rest.
         player.hold();
         auto loading = loadError(player, sources, 0);

@@ -40,6 +40,7 @@ void WavHttpServer::answer(QTcpSocket* socket)
         return;
     }
     const QByteArray path = request.split(' ').value(1);
+    _paths.append(path);
     if (path != "/ok.wav") {
         socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
         socket->disconnectFromHost();

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QTcpServer>
 
 class QTcpSocket;
 
 // Serves one audio file over HTTP on loopback as "/ok.wav", honouring "Range: bytes=N-", and anything
-// else as 404. Faults of the next answers can be scripted: a connection cut in the middle of the
-// body, and connections closed before any answer, as while the service restarts.
+// else as 404; keeps the path of every request it answers, in arrival order. Faults of the next answers can
+// be scripted: a connection cut in the middle of the body, and connections closed before any answer, as while
+// the service restarts.
 class WavHttpServer : public QTcpServer
 {
 public:
@@ -24,6 +26,7 @@ public:
     void heal() { _refused = 0; }
     // Answers with a body so far (cut ones included).
     int answers() const { return _answers; }
+    const QByteArrayList& paths() const { return _paths; }
 
 private:
     void answer(QTcpSocket* socket);
@@ -33,4 +36,5 @@ private:
     int _refusedAfterCut = 0;
     int _refused = 0; // negative: all
     int _answers = 0;
+    QByteArrayList _paths;
 };
