@@ -133,6 +133,8 @@ private slots:
         QTRY_VERIFY(!header->property("searchOpen").toBool());
         QCOMPARE(morph(), 1.0);
 
+        // The header's buttons fade back in once the search has closed.
+        QTRY_VERIFY(item(u"playerOptionsOpen"_s)->isVisible());
         click(item(u"playerOptionsOpen"_s));
         QObject* options = object(u"playerOptions"_s);
         QTRY_VERIFY(options->property("opened").toBool());
