@@ -29,6 +29,10 @@ bool endsTooEarly(qint64 positionMs, qint64 durationMs)
 constexpr qint64 healedAfterMs = 2000;
 // How far mpv's first reports after a seek may lag its target and still be taken as the seek's.
 constexpr qint64 seekLagMs = 1000;
+// How often the position is asked for while playing: what the views show, four times a second.
+// Observing it instead has mpv report it at every chunk of audio, about twenty times a second, and
+// that cost as much CPU again as everything else the program does while it plays.
+constexpr std::chrono::milliseconds positionPollInterval{250};
 
 QString locationFor(const AudioSource& source)
 {
@@ -117,10 +121,13 @@ MpvAudioPlayer::Started MpvAudioPlayer::startMpv(const QString& libraryName,
 }
 
 MpvAudioPlayer::MpvAudioPlayer(Settings settings, QObject* parent)
-    : AudioPlayer(parent), _settings(std::move(settings)), _retry(new QTimer(this))
+    : AudioPlayer(parent), _settings(std::move(settings)), _retry(new QTimer(this)),
+      _positionPoll(new QTimer(this))
 {
     _retry->setSingleShot(true);
     connect(_retry, &QTimer::timeout, this, &MpvAudioPlayer::tryAgain);
+    _positionPoll->setInterval(positionPollInterval);
+    connect(_positionPoll, &QTimer::timeout, this, &MpvAudioPlayer::askPosition);
     // libmpv refuses to start with a locale that writes numbers with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
 }
@@ -147,7 +154,6 @@ void MpvAudioPlayer::adopt(const Started& started)
     _lib = started.library;
 
     const std::pair<Observed, const char*> observed[] = {
-        {Observed::TimePos, "time-pos"},
         {Observed::Duration, "duration"},
         {Observed::Pause, "pause"},
         {Observed::PausedForCache, "paused-for-cache"},
@@ -393,10 +399,11 @@ MpvAudioPlayer::Event MpvAudioPlayer::taken(const mpv_event& event)
     case MPV_EVENT_HOOK:
         taken.hookId = static_cast<const mpv_event_hook*>(event.data)->id;
         break;
-    case MPV_EVENT_PROPERTY_CHANGE: {
+    case MPV_EVENT_PROPERTY_CHANGE:
+    case MPV_EVENT_GET_PROPERTY_REPLY: {
         const auto* change = static_cast<const mpv_event_property*>(event.data);
         taken.property = Observed(event.reply_userdata);
-        if (change->format == MPV_FORMAT_NODE)
+        if (event.error >= 0 && change->format == MPV_FORMAT_NODE)
             taken.value = MpvNode::toVariant(*static_cast<const mpv_node*>(change->data));
         break;
     }
@@ -418,6 +425,7 @@ void MpvAudioPlayer::handleEvent(const Event& event)
     case MPV_EVENT_PLAYBACK_RESTART:
         if (_seek)
             _seek->restarted = true;
+        askPosition();
         return;
     case MPV_EVENT_END_FILE:
         handleEndFile(event.entryId, event.endReason, event.error);
@@ -426,6 +434,7 @@ void MpvAudioPlayer::handleEvent(const Event& event)
         _lib->hookContinue(_mpv, event.hookId);
         return;
     case MPV_EVENT_PROPERTY_CHANGE:
+    case MPV_EVENT_GET_PROPERTY_REPLY:
         handleProperty(event.property, event.value);
         break;
     default:
@@ -536,6 +545,11 @@ void MpvAudioPlayer::handleProperty(Observed which, const QVariant& value)
         break;
     case Observed::Pause:
         _paused = value.toBool();
+        if (_paused)
+            _positionPoll->stop();
+        else
+            _positionPoll->start();
+        askPosition(); // where it paused, or where it goes on from
         break;
     case Observed::PausedForCache:
         _pausedForCache = value.toBool();
@@ -608,6 +622,12 @@ void MpvAudioPlayer::tryAgain()
     _resumedAtMs = _positionMs;
     startItem(*_current, _positionMs, false);
     publishState();
+}
+
+void MpvAudioPlayer::askPosition()
+{
+    if (_mpv)
+        _lib->getPropertyAsync(_mpv, quint64(Observed::TimePos), "time-pos", MPV_FORMAT_NODE);
 }
 
 void MpvAudioPlayer::publishState()

@@ -69,6 +69,7 @@ public:
     void setShuffle(bool enabled) override;
 
 protected:
+    // The properties mpv reports: the position when asked, the others whenever they change.
     enum class Observed : quint64 { TimePos = 1, Duration, Pause, PausedForCache, EofReached, IdleActive };
 
     // One event as taken from mpv's queue; libmpv's own only lives until the next wait.
@@ -79,8 +80,8 @@ protected:
         int endReason = 0;      // mpv_end_file_reason
         int error = 0;          // why an item ended, an mpv error code
         quint64 hookId = 0;     // of a hook mpv waits on until it is continued
-        Observed property = {}; // of a property change
-        QVariant value;         // of a property change
+        Observed property = {}; // of a property report
+        QVariant value;         // of a property report; invalid when mpv has none
     };
     // Handles events in the order mpv sent them. A test holds some back here as a busy program
     // would: mpv goes on meanwhile, except where it waits on a hook.
@@ -102,6 +103,8 @@ private:
     // left, else it has failed: paused there, and the load or a playback error says why.
     void fail(const QString& why, bool canHeal);
     void tryAgain();
+    // Asks mpv for the position; the answer comes among its events, in order with them.
+    void askPosition();
     void publishState();
 
     // mpv started and idle, or why it did not start.
@@ -165,6 +168,7 @@ private:
     bool _halted = false;              // the current item failed: mpv is stopped on it
 
     QTimer* _retry;                     // runs while a new try of the current stream waits
+    QTimer* _positionPoll;              // asks for the position while mpv plays
     int _triesUsed = 0;                 // of the current breakage
     std::optional<qint64> _resumedAtMs; // where the latest try went on; the tries renew well past it
 

@@ -45,6 +45,7 @@ MpvLibrary::MpvLibrary(const QString& name) : _library(name, int(MPV_CLIENT_API_
     find(commandNode, "mpv_command_node");
     find(setProperty, "mpv_set_property");
     find(getProperty, "mpv_get_property");
+    find(getPropertyAsync, "mpv_get_property_async");
     find(freeNodeContents, "mpv_free_node_contents");
     if (!_error.isEmpty())
         return;

@@ -31,6 +31,7 @@ public:
     decltype(&::mpv_command_node) commandNode = nullptr;
     decltype(&::mpv_set_property) setProperty = nullptr;
     decltype(&::mpv_get_property) getProperty = nullptr;
+    decltype(&::mpv_get_property_async) getPropertyAsync = nullptr;
     decltype(&::mpv_free_node_contents) freeNodeContents = nullptr;
 
 private:
