@@ -74,15 +74,15 @@ Item {
                     color: ThemeProvider.accent
                 }
             }
+            // The handle has no width of its own, so that a press anywhere on the bar goes to the point
+            // under it: the slider maps a press onto its width less the handle's.
             handle: Item {
-                x: slider.leftPadding + slider.visualPosition * slider.availableWidth - width / 2
-                y: (slider.height - height) / 2
-                width: slider.height
-                height: slider.height
+                x: slider.leftPadding + slider.visualPosition * slider.availableWidth
+                y: slider.height / 2
                 Rectangle {
                     anchors.centerIn: parent
                     visible: slider.pressed
-                    width: parent.width
+                    width: slider.height
                     height: width
                     radius: width / 2
                     color: ThemeProvider.alpha(ThemeProvider.accent, 0.16)

@@ -92,6 +92,28 @@ private slots:
         QTRY_VERIFY(!item(u"fullLyricsList"_s));
     }
 
+    // A tap on the progress bar seeks to the point of the bar under it, near its ends too.
+    void aTapOnTheProgressBarSeeksToThePointUnderIt_data()
+    {
+        QTest::addColumn<double>("fraction");
+        QTest::newRow("near the start") << 0.1;
+        QTest::newRow("near the end") << 0.9;
+    }
+    void aTapOnTheProgressBarSeeksToThePointUnderIt()
+    {
+        QFETCH(double, fraction);
+        openPlayer();
+        object(u"playerPage"_s)->setProperty("contentY", 0);
+        const PlayerPositionNotifier* notifier = _app->player()->positionNotifier();
+        QTRY_VERIFY(notifier->duration() > 60000);
+        auto* bar = item(u"progressSlider"_s)->property("background").value<QQuickItem*>();
+        QVERIFY(bar);
+        clickAt(bar, QPointF(fraction * bar->width(), bar->height() / 2));
+        const qint64 target = std::llround(fraction * double(notifier->duration()));
+        QTRY_VERIFY2(qAbs(notifier->position() - target) < 1500,
+                     qPrintable(u"at %1 ms, not near %2 ms"_s.arg(notifier->position()).arg(target)));
+    }
+
     // The queue chip puts the queue in place of the cover; a tap on a row plays that entry.
     void aTapInTheQueueViewJumpsToThatEntry()
     {
