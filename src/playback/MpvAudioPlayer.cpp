@@ -246,7 +246,8 @@ QCoro::Task<> MpvAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
     const quint64 list = _lists;
     _awaitedEntry = _entryOfSource[initial];
     _current = initial;
-    startItem(initial, std::exchange(_startAfterWaitMs, 0));
+    // A seek made while mpv started has the item open there.
+    startItem(initial, std::exchange(_seekOnLoad, std::nullopt).value_or(0));
     publishState();
 
     QString error = co_await opened;
@@ -309,7 +310,7 @@ void MpvAudioPlayer::seek(qint64 positionMs, std::optional<int> index)
     if (!_current && _loadsAwaitingStart > 0) {
         // The load that waits for mpv to start opens its item there.
         if (!index) {
-            _positionMs = _startAfterWaitMs = std::max<qint64>(positionMs, 0);
+            _seekOnLoad = _positionMs = std::max<qint64>(positionMs, 0);
             emit positionChanged(_positionMs);
         }
         return;
@@ -719,7 +720,6 @@ void MpvAudioPlayer::dropList()
     _awaitedEntry.reset();
     _lateLoadError.clear();
     _startAt.reset();
-    _startAfterWaitMs = 0;
     _seekOnLoad.reset();
     _halted = false;
     _retry->stop();

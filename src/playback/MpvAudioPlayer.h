@@ -140,7 +140,6 @@ private:
     QString _startFailure; // why libmpv did not start; empty while it starts or runs
     QList<std::pair<QByteArray, QVariant>> _pendingProperties; // set while mpv starts
     int _loadsAwaitingStart = 0;                               // loads that wait for mpv to start
-    qint64 _startAfterWaitMs = 0; // where a seek made during that wait has the loaded item start
     std::atomic_bool _drainQueued = false;
 
     QList<AudioSource> _sources;
@@ -164,7 +163,7 @@ private:
         bool restarted = false; // mpv has finished it; reports before that are of before it
     };
     std::optional<Seek> _seek;
-    std::optional<qint64> _seekOnLoad; // asked for before the current item had loaded
+    std::optional<qint64> _seekOnLoad; // asked for before the current item had loaded (or mpv started)
     bool _halted = false;              // the current item failed: mpv is stopped on it
 
     QTimer* _retry;                     // runs while a new try of the current stream waits
