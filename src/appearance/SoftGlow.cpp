@@ -1,19 +1,22 @@
 #include "appearance/SoftGlow.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
-SoftGlow::SoftGlow(QQuickItem* parent) : QQuickPaintedItem(parent) {}
+SoftGlow::SoftGlow(QQuickItem* parent) : PaintedImageItem(parent) {}
+
+qreal SoftGlow::sigma(qreal blur)
+{
+    // A blur "radius" b is a Gaussian of sigma b * 0.57735 + 0.5.
+    return blur * 0.57735 + 0.5;
+}
 
 qreal SoftGlow::intensity(qreal distance, qreal blur)
 {
-    // A blur "radius" b is a Gaussian of sigma b * 0.57735 + 0.5; a shape's edge blurred by it falls
-    // off as the complementary error function.
-    const qreal sigma = blur * 0.57735 + 0.5;
-    return 0.5 * std::erfc(distance / (sigma * std::sqrt(2.0)));
+    // A shape's edge blurred by a Gaussian falls off as the complementary error function.
+    return 0.5 * std::erfc(distance / (sigma(blur) * std::sqrt(2.0)));
 }
 
 qreal SoftGlow::distanceToRoundedRect(QPointF p, QSizeF size, qreal radius)
@@ -46,31 +49,49 @@ void SoftGlow::setColor(const QColor& c)
     }
 }
 
-void SoftGlow::setShapeWidth(qreal w) { set(_shapeWidth, w); }
-void SoftGlow::setShapeHeight(qreal h) { set(_shapeHeight, h); }
-void SoftGlow::setCornerRadius(qreal r) { set(_cornerRadius, r); }
-void SoftGlow::setBlur(qreal b) { set(_blur, b); }
-void SoftGlow::setSpread(qreal s) { set(_spread, s); }
-
-void SoftGlow::paint(QPainter* painter)
+void SoftGlow::setShapeWidth(qreal w)
 {
-    // The item keeps what was painted until the shape or the size changes, so the glow is computed
-    // only then and not kept a second time here.
-    const QSize size = QSizeF(width(), height()).toSize();
-    if (size.isEmpty())
-        return;
-    QImage glow(size, QImage::Format_ARGB32_Premultiplied);
+    set(_shapeWidth, w);
+}
+void SoftGlow::setShapeHeight(qreal h)
+{
+    set(_shapeHeight, h);
+}
+void SoftGlow::setCornerRadius(qreal r)
+{
+    set(_cornerRadius, r);
+}
+void SoftGlow::setBlur(qreal b)
+{
+    set(_blur, b);
+}
+void SoftGlow::setSpread(qreal s)
+{
+    set(_spread, s);
+}
+
+qreal SoftGlow::pictureScale(qreal devicePixelRatio) const
+{
+    // Interpolated linearly between pixels an eighth of sigma apart, the halo is off by under a level
+    // of colour (of 255) outside the shape and by a few at most inside its rounded corners.
+    return std::min(devicePixelRatio, 8 / sigma(_blur));
+}
+
+QImage SoftGlow::picture(QSize pixels, qreal scale)
+{
+    QImage glow(pixels, QImage::Format_ARGB32_Premultiplied);
     const QPointF centre(width() / 2, height() / 2);
     const QSizeF shape(_shapeWidth + 2 * _spread, _shapeHeight + 2 * _spread);
     const qreal radius = _cornerRadius + _spread;
-    for (int y = 0; y < size.height(); ++y) {
+    for (int y = 0; y < pixels.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(glow.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const qreal d = distanceToRoundedRect(QPointF(x + 0.5, y + 0.5) - centre, shape, radius);
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QPointF at((x + 0.5) / scale, (y + 0.5) / scale);
+            const qreal d = distanceToRoundedRect(at - centre, shape, radius);
             QColor c = _color;
             c.setAlphaF(float(_color.alphaF() * intensity(d, _blur)));
             line[x] = qPremultiply(c.rgba());
         }
     }
-    painter->drawImage(0, 0, glow);
+    return glow;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "appearance/PaintedImageItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-// The blurred halo of a rounded rectangle or circle (a box shadow with blur and spread), painted once
-// into an image and reused: it looks the same on every scene-graph renderer and costs nothing per
-// frame. Centre it on the shape it belongs to; the item must be large enough for the blur to fade out.
-class SoftGlow : public QQuickPaintedItem
+// The blurred halo of a rounded rectangle or circle (a box shadow with blur and spread), computed once
+// into a picture and reused: it looks the same on every scene-graph renderer and costs nothing per
+// frame. The halo has no detail finer than its blur, so the picture has a pixel per eighth of the
+// blur's sigma and is scaled up smoothly (a few per cent of the memory, within a few levels of colour).
+// Centre it on the shape it belongs to; the item must be large enough for the blur to fade out.
+class SoftGlow : public PaintedImageItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -34,15 +37,19 @@ public:
     void setBlur(qreal b);
     void setSpread(qreal s);
 
-    void paint(QPainter* painter) override;
-
     // The halo's opacity (0..1) at a signed distance from the shape's edge (negative inside).
     static qreal intensity(qreal distance, qreal blur);
+    // The spread of the Gaussian that a blur "radius" stands for.
+    static qreal sigma(qreal blur);
     // Signed distance from a point (relative to the centre) to a rounded rectangle's edge.
     static qreal distanceToRoundedRect(QPointF p, QSizeF size, qreal radius);
 
 signals:
     void shapeChanged();
+
+protected:
+    qreal pictureScale(qreal devicePixelRatio) const override;
+    QImage picture(QSize pixels, qreal scale) override;
 
 private:
     void invalidate();

@@ -11,7 +11,7 @@ constexpr Bar kBars[] = {{0.27, 0.40, 0.66}, {0.50, 0.24, 0.76}, {0.73, 0.34, 0.
 constexpr qreal kBarWidth = 0.13; // of the width
 } // namespace
 
-SonviraLogo::SonviraLogo(QQuickItem* parent) : QQuickPaintedItem(parent)
+SonviraLogo::SonviraLogo(QQuickItem* parent) : PaintedImageItem(parent)
 {
     setAntialiasing(true);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "appearance/PaintedImageItem.h"
+
 #include <QColor>
 #include <QList>
-#include <QQuickPaintedItem>
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
 // The product mark: three rounded vertical bars of different heights, filling the item's area.
-class SonviraLogo : public QQuickPaintedItem
+class SonviraLogo : public PaintedImageItem
 {
     Q_OBJECT
     QML_ELEMENT

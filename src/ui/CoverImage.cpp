@@ -88,7 +88,7 @@ QImage readSquare(const QString& path, int side)
 }
 } // namespace
 
-CoverImage::CoverImage(QQuickItem* parent) : QQuickPaintedItem(parent)
+CoverImage::CoverImage(QQuickItem* parent) : PaintedImageItem(parent)
 {
     setAntialiasing(true);
 }
@@ -122,7 +122,7 @@ void CoverImage::setRadius(qreal radius)
 
 void CoverImage::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    PaintedImageItem::componentComplete();
     _reload();
 }
 

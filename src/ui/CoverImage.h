@@ -1,7 +1,8 @@
 #pragma once
 
+#include "appearance/PaintedImageItem.h"
+
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,7 +14,7 @@
 // it) is decoded off the UI thread at `decodeSize` pixels on its shorter side, cropped to a
 // centred square and painted through a rounded path. Decoded images are kept in a small memory
 // cache shared by all covers, so rows scrolling back into view paint at once.
-class CoverImage : public QQuickPaintedItem
+class CoverImage : public PaintedImageItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -54,6 +55,8 @@ signals:
 
 protected:
     void componentComplete() override;
+    // A cover that is loading or failed shows what is behind it and keeps no picture.
+    bool hasContent() const override { return !_image.isNull(); }
 
 private:
     void _reload();

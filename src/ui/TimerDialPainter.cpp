@@ -28,7 +28,7 @@ QPointF onCircle(QPointF centre, double radius, double turns)
 }
 } // namespace
 
-TimerDialPainter::TimerDialPainter(QQuickItem* parent) : QQuickPaintedItem(parent)
+TimerDialPainter::TimerDialPainter(QQuickItem* parent) : PaintedImageItem(parent)
 {
     setAntialiasing(true);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "appearance/PaintedImageItem.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // Draws the sleep-timer dial for a number of minutes: per hour a ring with 60 ticks, full rings for
 // the whole hours, an arc and the knob on the active ring (see dialMath::rings). Repaints only when
 // the minutes or a colour change.
-class TimerDialPainter : public QQuickPaintedItem
+class TimerDialPainter : public PaintedImageItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,10 +34,38 @@ private slots:
             QPainter p(&img);
             SonviraLogo::paintBars(p, img.size(), Qt::red);
         }
-        QCOMPARE(img.pixelColor(50, 50), QColor(Qt::red));  // inside the middle bar
-        QCOMPARE(img.pixelColor(27, 30).alpha(), 0);        // above the first bar
+        QCOMPARE(img.pixelColor(50, 50), QColor(Qt::red));    // inside the middle bar
+        QCOMPARE(img.pixelColor(27, 30).alpha(), 0);          // above the first bar
         QCOMPARE(img.pixelColor(50, 24).alpha() < 255, true); // rounded end
         QCOMPARE(img.pixelColor(5, 50).alpha(), 0);
+    }
+
+    // On screen the mark follows its colour and its size: each change paints the picture again.
+    void theMarkOnScreenFollowsItsColourAndSize()
+    {
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        window.resize(200, 100);
+        SonviraLogo logo(window.contentItem());
+        logo.setSize({100, 100});
+        logo.setColor(Qt::red);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QImage shown = window.grabWindow();
+        QCOMPARE(shown.pixelColor(50, 50), QColor(Qt::red)); // the middle bar
+        QCOMPARE(shown.pixelColor(73, 50), QColor(Qt::red)); // the third bar
+        QCOMPARE(shown.pixelColor(27, 30), QColor(Qt::black));
+        QCOMPARE(shown.pixelColor(150, 50), QColor(Qt::black)); // beside the item
+
+        logo.setColor(Qt::blue);
+        shown = window.grabWindow();
+        QCOMPARE(shown.pixelColor(50, 50), QColor(Qt::blue));
+
+        logo.setWidth(200);
+        shown = window.grabWindow();
+        QCOMPARE(shown.pixelColor(100, 50), QColor(Qt::blue)); // the middle bar, moved
+        QCOMPARE(shown.pixelColor(73, 50), QColor(Qt::black)); // between the first two bars
+        QCOMPARE(shown.pixelColor(146, 50), QColor(Qt::blue));
     }
 
     void repaintsOnlyWhenTheColourChanges()
