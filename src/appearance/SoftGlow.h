@@ -8,7 +8,8 @@
 // The blurred halo of a rounded rectangle or circle (a box shadow with blur and spread), computed once
 // into a picture and reused: it looks the same on every scene-graph renderer and costs nothing per
 // frame. The halo has no detail finer than its blur, so the picture has a pixel per eighth of the
-// blur's sigma and is scaled up smoothly (a few per cent of the memory, within a few levels of colour).
+// blur's sigma and is scaled up smoothly: for a blur of 30 to 40, a fifth to a tenth of the memory,
+// within a few levels of colour.
 // Centre it on the shape it belongs to; the item must be large enough for the blur to fade out.
 class SoftGlow : public PaintedImageItem
 {
