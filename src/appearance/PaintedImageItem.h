@@ -19,8 +19,9 @@ public:
     explicit PaintedImageItem(QQuickItem* parent = nullptr);
 
 protected:
-    // A subclass overrides one of these two. paint() paints the item in its own coordinates onto a
-    // transparent picture, antialiased when the item's `antialiasing` is on.
+    // A subclass overrides paint() or, to make the whole picture itself, picture(). paint() paints
+    // the item in its own coordinates onto a transparent picture, antialiased when the item's
+    // `antialiasing` is on.
     virtual void paint(QPainter* painter);
     // False while there is nothing to show: no picture is made or kept.
     virtual bool hasContent() const { return true; }

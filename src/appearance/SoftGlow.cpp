@@ -49,26 +49,11 @@ void SoftGlow::setColor(const QColor& c)
     }
 }
 
-void SoftGlow::setShapeWidth(qreal w)
-{
-    set(_shapeWidth, w);
-}
-void SoftGlow::setShapeHeight(qreal h)
-{
-    set(_shapeHeight, h);
-}
-void SoftGlow::setCornerRadius(qreal r)
-{
-    set(_cornerRadius, r);
-}
-void SoftGlow::setBlur(qreal b)
-{
-    set(_blur, b);
-}
-void SoftGlow::setSpread(qreal s)
-{
-    set(_spread, s);
-}
+void SoftGlow::setShapeWidth(qreal w) { set(_shapeWidth, w); }
+void SoftGlow::setShapeHeight(qreal h) { set(_shapeHeight, h); }
+void SoftGlow::setCornerRadius(qreal r) { set(_cornerRadius, r); }
+void SoftGlow::setBlur(qreal b) { set(_blur, b); }
+void SoftGlow::setSpread(qreal s) { set(_spread, s); }
 
 qreal SoftGlow::pictureScale(qreal devicePixelRatio) const
 {
