@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include "core/FreedHeap.h"
 #include "core/NextEmission.h"
 
 #include <qcorosignal.h>
@@ -139,8 +140,8 @@ bool KeyValueStore::openOnIoThread(QHash<QString, Value>& loaded)
             Value v{Type::Text, {}};
             switch (type) {
             case int(Type::Text):
-                v = {Type::Text, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
-                                                   sqlite3_column_bytes(st, 2))};
+                v = {Type::Text, QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                                            sqlite3_column_bytes(st, 2))};
                 break;
             case int(Type::Integer):
                 v = {Type::Integer, qint64(sqlite3_column_int64(st, 2))};
@@ -240,7 +241,12 @@ template <typename T> std::optional<T> KeyValueStore::read(const QString& key, T
 
 std::optional<QString> KeyValueStore::getString(const QString& key) const
 {
-    return read<QString>(key, Type::Text);
+    const std::optional<QByteArray> text = getUtf8(key);
+    return text ? std::optional(QString::fromUtf8(*text)) : std::nullopt;
+}
+std::optional<QByteArray> KeyValueStore::getUtf8(const QString& key) const
+{
+    return read<QByteArray>(key, Type::Text);
 }
 std::optional<qint64> KeyValueStore::getInt(const QString& key) const
 {
@@ -256,6 +262,10 @@ std::optional<bool> KeyValueStore::getBool(const QString& key) const
 }
 
 void KeyValueStore::setString(const QString& key, const QString& value)
+{
+    setUtf8(key, value.toUtf8());
+}
+void KeyValueStore::setUtf8(const QString& key, const QByteArray& value)
 {
     write(key, Value{Type::Text, value});
 }
@@ -298,7 +308,7 @@ void KeyValueStore::write(const QString& key, std::optional<Value> value)
                 sqlite3_bind_int(st, 2, int(value->type));
                 switch (value->type) {
                 case Type::Text:
-                    text = value->value.toString().toUtf8();
+                    text = value->value.toByteArray();
                     sqlite3_bind_text(st, 3, text.constData(), int(text.size()), SQLITE_STATIC);
                     break;
                 case Type::Integer:
@@ -364,6 +374,12 @@ void KeyValueStore::post(std::function<void(sqlite3*)> job)
     _wake.notify_one();
 }
 
+bool KeyValueStore::drained()
+{
+    std::lock_guard lock(_mutex);
+    return _jobs.empty();
+}
+
 void KeyValueStore::ioLoop()
 {
     for (;;) {
@@ -377,6 +393,12 @@ void KeyValueStore::ioLoop()
             _jobs.pop_front();
         }
         job(_db);
+        // Opening checks every page, and a save of the player's record writes megabytes: once no
+        // job waits, the connection's page cache (up to 2 MB) goes back to the system.
+        if (_db && drained()) {
+            sqlite3_db_release_memory(_db);
+            giveBackFreedHeap();
+        }
     }
     if (_db)
         sqlite3_close(_db);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -24,6 +25,8 @@ struct sqlite3;
 // The whole store is read into memory once, on the store's own I/O thread, so reads on the UI
 // thread never touch the disk. Writes change the memory at once and are committed in order on the
 // I/O thread, each in its own transaction: a crash loses at most the latest writes, never half of one.
+// Texts are held as UTF-8, as SQLite stores them: a large record (the player's, with thousands of
+// likes) takes half the memory of a QString and goes to and from the file unconverted.
 class KeyValueStore : public QObject
 {
     Q_OBJECT
@@ -52,12 +55,15 @@ public:
 
     // Empty when the key is absent; throws TypeError when it holds another type.
     std::optional<QString> getString(const QString& key) const;
+    // A text as its UTF-8 bytes, shared with the store's copy.
+    std::optional<QByteArray> getUtf8(const QString& key) const;
     std::optional<qint64> getInt(const QString& key) const;
     std::optional<double> getDouble(const QString& key) const;
     std::optional<bool> getBool(const QString& key) const;
     bool contains(const QString& key) const { return _values.contains(key); }
 
     void setString(const QString& key, const QString& value);
+    void setUtf8(const QString& key, const QByteArray& value);
     void setInt(const QString& key, qint64 value);
     void setDouble(const QString& key, double value);
     void setBool(const QString& key, bool value);
@@ -84,7 +90,7 @@ private:
     struct Value
     {
         Type type;
-        QVariant value;
+        QVariant value; // a text as its UTF-8 QByteArray
     };
     enum class State { Opening, Open, Failed };
 
@@ -92,6 +98,7 @@ private:
     void write(const QString& key, std::optional<Value> value);
     void post(std::function<void(sqlite3*)> job);
     void ioLoop();
+    bool drained();
     bool openOnIoThread(QHash<QString, Value>& loaded);
     // Renames the row of a key whose value this build could not read to "<key>.kept-<UTC time>",
     // so that a write or removal of the key never loses it. I/O thread only.

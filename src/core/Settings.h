@@ -2,6 +2,7 @@
 
 #include "core/KeyValueStore.h"
 
+#include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
 
@@ -16,14 +17,17 @@
 // Reads and writes go through the typed helpers in `settings` below; a read of a value stored with
 // another type throws KeyValueStore::TypeError, as the store's own typed reads do.
 
+// A text is read and written as a QString, or as its UTF-8 bytes (QByteArray) where it is a large
+// record that is only parsed and written whole; both are the same stored type.
 template <typename T>
-concept StoredSettingType =
-    std::same_as<T, bool> || std::same_as<T, qint64> || std::same_as<T, double> || std::same_as<T, QString>;
+concept StoredSettingType = std::same_as<T, bool> || std::same_as<T, qint64> || std::same_as<T, double> ||
+    std::same_as<T, QString> || std::same_as<T, QByteArray>;
 
 // A stored value with its default. A text default is a literal: QString has no constant form.
 template <StoredSettingType T> struct SettingKey
 {
-    using Default = std::conditional_t<std::same_as<T, QString>, QLatin1StringView, T>;
+    using Default = std::conditional_t<std::same_as<T, QString>, QLatin1StringView,
+                                       std::conditional_t<std::same_as<T, QByteArray>, const char*, T>>;
 
     QLatin1StringView name;
     Default defaultValue{};
@@ -47,8 +51,8 @@ inline constexpr SettingKey<QString> authOrigin{"sonvira.auth.origin"_L1};
 
 // Player state (playback): the saved-state record as JSON text. The older key is only read, when the
 // current one is absent, and never written or removed.
-inline constexpr SettingKey<QString> playerState{"sonvira.player.v4"_L1};
-inline constexpr SettingKey<QString> olderPlayerState{"sonvira.player.v3"_L1};
+inline constexpr SettingKey<QByteArray> playerState{"sonvira.player.v4"_L1};
+inline constexpr SettingKey<QByteArray> olderPlayerState{"sonvira.player.v3"_L1};
 
 // Offline likes of downloaded tracks (library): the queue as a JSON object of track id to wish, and
 // the user they belong to.
@@ -102,8 +106,10 @@ template <StoredSettingType T> std::optional<T> stored(const KeyValueStore& stor
         return store.getInt(key);
     else if constexpr (std::same_as<T, double>)
         return store.getDouble(key);
-    else
+    else if constexpr (std::same_as<T, QString>)
         return store.getString(key);
+    else
+        return store.getUtf8(key);
 }
 } // namespace detail
 
@@ -138,8 +144,10 @@ void write(KeyValueStore& store, const SettingKey<T>& key, const std::type_ident
         store.setInt(name, value);
     else if constexpr (std::same_as<T, double>)
         store.setDouble(name, value);
-    else
+    else if constexpr (std::same_as<T, QString>)
         store.setString(name, value);
+    else
+        store.setUtf8(name, value);
 }
 
 template <StoredSettingType T> void remove(KeyValueStore& store, const SettingKey<T>& key)

@@ -38,7 +38,7 @@ QJsonValue textOrNull(const std::optional<QString>& text)
 }
 } // namespace
 
-PlayerStateRecord::Saved PlayerStateRecord::read(const QString& text)
+PlayerStateRecord::Saved PlayerStateRecord::read(const QByteArray& text)
 {
     Saved state;
     QStringList problems;
@@ -52,7 +52,7 @@ PlayerStateRecord::Saved PlayerStateRecord::read(const QString& text)
     };
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (!document.isObject()) {
         problems.append(u"not a JSON object: "_s + parseError.errorString());
         return finish();
@@ -132,7 +132,7 @@ const QByteArray& PlayerStateRecord::encoded(EncodedTracks& cache, quint64 revis
     return cache.json;
 }
 
-QString PlayerStateRecord::write(const State& state)
+QByteArray PlayerStateRecord::write(const State& state)
 {
     OrderedJsonObject record;
     record.insertEncoded(u"queue"_s, encoded(_queue, state.queueRevision, state.queue));
@@ -149,5 +149,5 @@ QString PlayerStateRecord::write(const State& state)
     record.insertEncoded(u"favorites"_s, encoded(_favorites, state.favoritesRevision, state.favorites));
     record.insert(u"isLoggedIn"_s, state.isLoggedIn);
     record.insert(u"username"_s, textOrNull(state.username));
-    return QString::fromUtf8(record.toJson());
+    return record.toJson();
 }

@@ -52,8 +52,9 @@ public:
         const std::optional<QString>& username;
     };
 
-    static Saved read(const QString& text);
-    QString write(const State& state);
+    // The record is UTF-8 JSON text.
+    static Saved read(const QByteArray& text);
+    QByteArray write(const State& state);
 
 private:
     // A track list as saved JSON text, kept until the list's revision moves.

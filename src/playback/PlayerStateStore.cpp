@@ -1,5 +1,6 @@
 #include "playback/PlayerStateStore.h"
 
+#include "core/FreedHeap.h"
 #include "core/KeyValueStore.h"
 #include "core/Settings.h"
 #include "playback/PlaybackLog.h"
@@ -10,22 +11,7 @@
 
 #include <qcorofuture.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using namespace Qt::StringLiterals;
-
-namespace {
-// Reading or writing the record (thousands of likes, for some) frees megabytes of copies and
-// intermediate objects, partly in the reader thread's arena, that stay resident until given back.
-void giveBackFreedHeap()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-} // namespace
 
 PlayerStateStore::PlayerStateStore(KeyValueStore* store, Snapshot snapshot, QObject* parent)
     : QObject(parent), _store(store), _snapshot(std::move(snapshot))
@@ -46,7 +32,7 @@ QCoro::Task<std::optional<PlayerStateRecord::Saved>> PlayerStateStore::read()
         co_return std::nullopt;
     }
 
-    std::optional<QString> text;
+    std::optional<QByteArray> text;
     const bool current = _store->contains(QString(settings::playerState.name));
     try {
         text = current ? settings::find(*_store, settings::playerState)
@@ -66,7 +52,7 @@ QCoro::Task<std::optional<PlayerStateRecord::Saved>> PlayerStateStore::read()
         const QString key = QString(current ? settings::playerState.name : settings::olderPlayerState.name) +
                             u".damaged-"_s +
                             QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
-        _store->setString(key, *text);
+        _store->setUtf8(key, *text);
         _damagedCopyKey = key;
         qCWarning(lcPlayer).noquote()
             << u"The saved player state could not be read completely (%1); "
@@ -80,10 +66,10 @@ void PlayerStateStore::markRead()
     if (_read)
         return;
     _read = true;
+    // What the parse built and the player took apart is freed by now.
+    giveBackFreedHeap();
     if (std::exchange(_saveAfterRead, false))
         saveNow();
-    else
-        giveBackFreedHeap();
 }
 
 void PlayerStateStore::saveLater()
@@ -99,7 +85,6 @@ void PlayerStateStore::saveNow()
         return;
     }
     settings::write(*_store, settings::playerState, _record.write(_snapshot()));
-    giveBackFreedHeap();
 }
 
 void PlayerStateStore::flush()

@@ -64,7 +64,7 @@ void reportOpened(SonviraApp& root)
     KeyValueStore* store = root.store();
     PlayerProvider* player = root.player();
     const PlayerStateRecord::Saved saved =
-        PlayerStateRecord::read(store->getString(settings::playerState.name).value_or(QString()));
+        PlayerStateRecord::read(settings::find(*store, settings::playerState).value_or(QByteArray()));
     const QString damaged = store->damagedCopyPath().isEmpty() ? u"-"_s : store->damagedCopyPath();
     const QString recordError = store->contains(settings::playerState.name) && saved.error
                                     ? QString(*saved.error).replace(u' ', u'_')
@@ -84,7 +84,7 @@ void reportOpened(SonviraApp& root)
 // The current index of the player's record as the store holds it.
 std::optional<int> savedIndex(const KeyValueStore& store)
 {
-    return PlayerStateRecord::read(store.getString(settings::playerState.name).value_or(QString()))
+    return PlayerStateRecord::read(settings::find(store, settings::playerState).value_or(QByteArray()))
         .currentIndex;
 }
 

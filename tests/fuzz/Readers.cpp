@@ -93,7 +93,7 @@ void readTrack(const QByteArray& bytes)
 
 void readPlayerState(const QByteArray& bytes)
 {
-    const PlayerStateRecord::Saved saved = PlayerStateRecord::read(QString::fromUtf8(bytes));
+    const PlayerStateRecord::Saved saved = PlayerStateRecord::read(bytes);
     if (saved.currentIndex && saved.queue)
         saved.queue->value(*saved.currentIndex);
 }

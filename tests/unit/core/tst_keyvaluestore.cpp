@@ -99,6 +99,7 @@ private slots:
             auto store = openStore(path());
             QVERIFY(store);
             store->setString(u"text"_s, u"привет"_s);
+            store->setUtf8(u"bytes"_s, "{\"t\":\"ёж\"}"_ba);
             store->setInt(u"int"_s, -42);
             store->setDouble(u"real"_s, 0.8);
             store->setBool(u"bool"_s, true);
@@ -109,6 +110,10 @@ private slots:
         auto store = openStore(path());
         QVERIFY(store);
         QCOMPARE(store->getString(u"text"_s), std::optional<QString>(u"привет"_s));
+        // A text is one stored type, whether written and read as a string or as its UTF-8.
+        QCOMPARE(store->getUtf8(u"text"_s), std::optional<QByteArray>(u"привет"_s.toUtf8()));
+        QCOMPARE(store->getString(u"bytes"_s), std::optional<QString>(u"{\"t\":\"ёж\"}"_s));
+        QCOMPARE(store->getUtf8(u"bytes"_s), std::optional<QByteArray>("{\"t\":\"ёж\"}"_ba));
         QCOMPARE(store->getInt(u"int"_s), std::optional<qint64>(7));
         QCOMPARE(store->getDouble(u"real"_s), std::optional<double>(0.8));
         QCOMPARE(store->getBool(u"bool"_s), std::optional<bool>(true));

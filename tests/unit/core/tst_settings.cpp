@@ -78,9 +78,9 @@ private slots:
         // Values an earlier build stored under their names.
         QTest::newRow("a stored flag") << Fill([](KeyValueStore& s) { s.setBool(u"desktopLyrics"_s, false); })
                                        << reading(settings::desktopLyrics) << QVariant(false) << false;
-        QTest::newRow("a stored text")
-            << Fill([](KeyValueStore& s) { s.setString(u"sonvira.player.v3"_s, u"{}"_s); })
-            << finding(settings::olderPlayerState) << QVariant(u"{}"_s) << false;
+        QTest::newRow("a stored text read as its UTF-8")
+            << Fill([](KeyValueStore& s) { s.setString(u"sonvira.player.v3"_s, u"{\"t\":\"ёж\"}"_s); })
+            << finding(settings::olderPlayerState) << QVariant(u"{\"t\":\"ёж\"}"_s.toUtf8()) << false;
         QTest::newRow("a retired value of its type passes")
             << Fill([](KeyValueStore& s) { s.setDouble(u"bgDim"_s, 0.5); }) << checkingType(settings::bgDim)
             << QVariant() << false;

@@ -167,7 +167,7 @@ private slots:
     void aWrongMemberKeepsTheOthers()
     {
         const PlayerStateRecord::Saved saved = PlayerStateRecord::read(
-            uR"({"serverBase":5,"volume":0.4,"muted":"no","repeat":7,"username":"ann","idx":"x","favorites":[{"id":"f"}]})"_s);
+            R"({"serverBase":5,"volume":0.4,"muted":"no","repeat":7,"username":"ann","idx":"x","favorites":[{"id":"f"}]})"_ba);
         QVERIFY(saved.error);
         QVERIFY(saved.error->contains(u"serverBase"_s) && saved.error->contains(u"muted"_s) &&
                 saved.error->contains(u"repeat"_s) && saved.error->contains(u"idx"_s));
@@ -183,16 +183,12 @@ private slots:
         fixture.favorites = fixture.queue;
         fixture.current = fixture.queue.first();
         PlayerStateRecord record;
-        const QString text = record.write(fixture.state());
-        QStringList members;
-        for (const QString& member :
-             {u"queue"_s, u"idx"_s, u"current"_s, u"volume"_s, u"muted"_s, u"shuffle"_s, u"repeat"_s,
-              u"serverBase"_s, u"favorites"_s, u"isLoggedIn"_s, u"username"_s})
-            members.append(member);
+        const QByteArray text = record.write(fixture.state());
         qsizetype at = -1;
-        for (const QString& member : std::as_const(members)) {
-            const qsizetype next = text.indexOf(u'"' + member + u"\":"_s);
-            QVERIFY2(next > at, qPrintable(member));
+        for (const char* member : {"queue", "idx", "current", "volume", "muted", "shuffle", "repeat",
+                                   "serverBase", "favorites", "isLoggedIn", "username"}) {
+            const qsizetype next = text.indexOf('"' + QByteArray(member) + "\":");
+            QVERIFY2(next > at, member);
             at = next;
         }
 
