@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 Track::Track(QString id, QString title, QString artist, std::optional<QString> cover, QString url,
              std::optional<QString> duration, int durationSec, QString source, std::optional<qint64> plays)
     : _id(std::move(id)), _title(std::move(title)), _artist(std::move(artist)), _cover(std::move(cover)),
-      _url(std::move(url)), _duration(std::move(duration)), _durationSec(durationSec), _source(std::move(source)),
-      _plays(plays), _valid(true)
+      _url(std::move(url)), _duration(std::move(duration)), _durationSec(durationSec),
+      _source(std::move(source)), _plays(plays), _valid(true)
 {
 }
 
@@ -44,8 +44,8 @@ std::optional<Track> Track::fromJson(const QJsonObject& o)
         seconds = static_cast<int>(d);
     }
 
-    return Track(json::anyAsText(idValue), title->value_or(u"Без названия"_s), artist->value_or(QString()), *cover,
-                 url->value_or(QString()), *duration, seconds, source->value_or(u"hitmo"_s), *plays);
+    return Track(json::anyAsText(idValue), title->value_or(u"Без названия"_s), artist->value_or(QString()),
+                 *cover, url->value_or(QString()), *duration, seconds, source->value_or(u"hitmo"_s), *plays);
 }
 
 OrderedJsonObject Track::toJson() const
