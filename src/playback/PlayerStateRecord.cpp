@@ -52,7 +52,10 @@ PlayerStateRecord::Saved PlayerStateRecord::read(const QByteArray& text)
     };
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    // A stray byte that is no UTF-8 costs that character only (U+FFFD), as it did when the record
+    // was read through a QString, not the whole record.
+    const QJsonDocument document =
+        QJsonDocument::fromJson(text.isValidUtf8() ? text : QString::fromUtf8(text).toUtf8(), &parseError);
     if (!document.isObject()) {
         problems.append(u"not a JSON object: "_s + parseError.errorString());
         return finish();

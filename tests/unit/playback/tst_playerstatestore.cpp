@@ -177,6 +177,15 @@ private slots:
         QCOMPARE(saved.favorites->size(), 1);
     }
 
+    void aStrayByteThatIsNoUtf8CostsOnlyItsCharacter()
+    {
+        const PlayerStateRecord::Saved saved =
+            PlayerStateRecord::read("{\"volume\":0.3,\"favorites\":[{\"id\":\"f\",\"title\":\"A\xff\"}]}"_ba);
+        QVERIFY(!saved.error);
+        QCOMPARE(saved.volume, std::optional<double>(0.3));
+        QCOMPARE(saved.favorites->first().title(), u"A\uFFFD"_s);
+    }
+
     void theRecordKeepsItsMembersInOrderAndReadsBack()
     {
         Fixture fixture;
