@@ -93,13 +93,23 @@ MpvAudioPlayer::Started MpvAudioPlayer::startMpv(const QString& libraryName,
         {"demuxer-readahead-secs", "10"},
         {"demuxer-max-bytes", "4MiB"},
         {"demuxer-max-back-bytes", "1MiB"},
+        // The sound server is handed a quarter of a second at a time, whichever of them mpv finds.
+        // At their defaults (a tenth of a second, a fiftieth for PipeWire) mpv's threads wake some
+        // 280 times a second, and playing costs mpv and the server about three times the CPU. A
+        // volume change is heard once what was handed over has played; pause, seek and a new item
+        // do not wait for it.
+        {"pulse-buffer", "250"},
+        {"pipewire-buffer", "250"},
+        {"alsa-buffer-time", "250000"},
+    };
+    const auto set = [&](const char* name, const char* value) {
+        if (const int result = library.setOptionString(mpv, name, value); result < 0)
+            qCWarning(lcPlayer) << "mpv option" << name << "not set:" << library.errorString(result);
     };
     for (const auto& [name, value] : options)
-        library.setOptionString(mpv, name, value);
-    for (const auto& [name, value] : extraOptions) {
-        if (const int result = library.setOptionString(mpv, name.constData(), value.constData()); result < 0)
-            qCWarning(lcPlayer) << "mpv option" << name << "not set:" << library.errorString(result);
-    }
+        set(name, value);
+    for (const auto& [name, value] : extraOptions)
+        set(name.constData(), value.constData());
 
     if (const int result = library.initialize(mpv); result < 0) {
         qCCritical(lcPlayer) << "mpv:" << library.errorString(result);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +149,9 @@ private slots:
             QVERIFY(writeSineWav(file(i).location, itemMs, 300 + 100 * i));
         QVERIFY(writeSineWav(file(longItem).location, 3000));
     }
+
+    // An option the engine does not know is left out with a warning, and its effect is lost.
+    void init() { QTest::failOnWarning(QRegularExpression(u"mpv option"_s)); }
 
     void playsTheListInOrderAndCompletes()
     {
