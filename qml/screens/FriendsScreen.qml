@@ -20,13 +20,11 @@ Item {
     Component.onCompleted: friends.load()
 
     function openProfile(username) {
-        StackView.view.push(userProfile, { username: username })
+        StackView.view.push(Qt.resolvedUrl("UserProfileScreen.qml"), { username: username })
     }
     function openRequests() {
         sheet.open()
     }
-
-    Component { id: userProfile; UserProfileScreen {} }
 
     ListView {
         id: list

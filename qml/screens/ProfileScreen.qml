@@ -23,11 +23,10 @@ Item {
     Component.onCompleted: if (PlayerProvider.isLoggedIn) profile.loadMe()
 
     function openEditor() {
-        const page = StackView.view.push(editor, { user: profile.user })
+        // By its address, so the editor and its file dialog load when it first opens, not with the shell.
+        const page = StackView.view.push(Qt.resolvedUrl("EditProfileScreen.qml"), { user: profile.user })
         page.saved.connect(profile.loadMe)
     }
-
-    Component { id: editor; EditProfileScreen {} }
 
     Loader {
         anchors.fill: parent
