@@ -73,8 +73,16 @@ Rectangle {
         function onTabRequestChanged() { shell.takeTabRequest() }
     }
 
-    // What each tab shows first, in the order of `tabs`.
-    readonly property list<Component> screens: [homeTab, libraryTab, profileTab, friendsTab, settingsTab]
+    // What each tab shows first, in the order of `tabs`. Home is built with the shell; the other tabs
+    // are given by their address (a string, resolved by the page stack here), so each loads with what
+    // it imports on its first visit.
+    readonly property var screens: [
+        homeTab,
+        "../screens/LibraryScreen.qml",
+        "../screens/ProfileScreen.qml",
+        "../screens/FriendsScreen.qml",
+        "../screens/SettingsScreen.qml"
+    ]
     // The page stack of the tab shown: its screen at the bottom, pages pushed over it.
     readonly property StackView stack: {
         const loader = stacks.count > tab ? stacks.itemAt(tab) : null
@@ -116,10 +124,6 @@ Rectangle {
     }
 
     Component { id: homeTab; HomeScreen { onOpenPlayer: shell.openPlayer() } }
-    Component { id: libraryTab; LibraryScreen {} }
-    Component { id: profileTab; ProfileScreen {} }
-    Component { id: friendsTab; FriendsScreen {} }
-    Component { id: settingsTab; SettingsScreen {} }
 
     PlayerMorph {
         id: playerMorph
