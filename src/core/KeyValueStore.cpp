@@ -71,6 +71,21 @@ Schema migrate(sqlite3* db)
     return ok ? Schema::Current : Schema::Failed;
 }
 
+// Gives the connection's page cache (up to 2 MB) back to the system when it holds more than a few
+// pages: opening checks every page, and a save of the player's record writes megabytes, while a
+// setting's write touches a few pages, not worth a walk over the heap.
+void releaseLargePageCache(sqlite3* db)
+{
+    constexpr int largeCacheBytes = 256 * 1024;
+    int used = 0;
+    int highest = 0;
+    if (sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK ||
+        used < largeCacheBytes)
+        return;
+    sqlite3_db_release_memory(db);
+    giveBackFreedHeap();
+}
+
 } // namespace
 
 KeyValueStore::TypeError::TypeError(const QString& key)
@@ -393,12 +408,8 @@ void KeyValueStore::ioLoop()
             _jobs.pop_front();
         }
         job(_db);
-        // Opening checks every page, and a save of the player's record writes megabytes: once no
-        // job waits, the connection's page cache (up to 2 MB) goes back to the system.
-        if (_db && drained()) {
-            sqlite3_db_release_memory(_db);
-            giveBackFreedHeap();
-        }
+        if (_db && drained())
+            releaseLargePageCache(_db);
     }
     if (_db)
         sqlite3_close(_db);
