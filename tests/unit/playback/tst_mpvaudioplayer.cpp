@@ -439,7 +439,11 @@ private slots:
         // Heard through: once it has played a second it never starts over.
         const auto played = std::find_if(heard.cbegin(), heard.cend(), [](qint64 ms) { return ms >= 1000; });
         QVERIFY(std::all_of(played, heard.cend(), [](qint64 ms) { return ms >= 500; }));
-        QVERIFY2(heard.last() >= 2000, qPrintable(QString::number(heard.last())));
+        // And it went on past the cut at half of its 3 s. mpv leaves an item once its last audio is handed
+        // to the output, some 0.6 s before its end with the null output, and the position is asked for four
+        // times a second: the last one heard is 1.8-2.4 s when it plays through, about 0.9 s when it ends
+        // at the cut.
+        QVERIFY2(heard.last() > 1500, qPrintable(QString::number(heard.last())));
     }
 
     void aStreamThatStaysBrokenStopsOnItsPositionAndPlayTriesAgain()
