@@ -342,10 +342,11 @@ void MpvAudioPlayer::seek(qint64 positionMs, std::optional<int> index)
         emit positionChanged(_positionMs);
         return;
     }
-    _seek = Seek{std::max<qint64>(positionMs, 0)};
-    _positionMs = _seek->targetMs;
+    const qint64 target = std::max<qint64>(positionMs, 0);
+    if (!seekTo(target))
+        return;
+    _positionMs = target;
     emit positionChanged(_positionMs);
-    command({u"seek"_s, double(positionMs) / 1000.0, u"absolute"_s});
 }
 
 std::optional<int> MpvAudioPlayer::nextIndex() const
@@ -410,6 +411,10 @@ MpvAudioPlayer::Event MpvAudioPlayer::taken(const mpv_event& event)
     case MPV_EVENT_HOOK:
         taken.hookId = static_cast<const mpv_event_hook*>(event.data)->id;
         break;
+    case MPV_EVENT_COMMAND_REPLY:
+        taken.commandId = event.reply_userdata;
+        taken.error = event.error;
+        break;
     case MPV_EVENT_PROPERTY_CHANGE:
     case MPV_EVENT_GET_PROPERTY_REPLY: {
         const auto* change = static_cast<const mpv_event_property*>(event.data);
@@ -434,9 +439,20 @@ void MpvAudioPlayer::handleEvent(const Event& event)
         handleFileLoaded();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (_seek)
+        if (_seek && _seek->taken)
             _seek->restarted = true;
         askPosition();
+        return;
+    case MPV_EVENT_COMMAND_REPLY:
+        if (_seek && _seek->commandId == event.commandId) {
+            if (event.error < 0) {
+                // No restart follows: the reports of where it plays count again.
+                qCDebug(lcPlayer) << "mpv seek failed:" << _lib->errorString(event.error);
+                _seek.reset();
+            } else {
+                _seek->taken = true;
+            }
+        }
         return;
     case MPV_EVENT_END_FILE:
         handleEndFile(event.entryId, event.endReason, event.error);
@@ -490,10 +506,8 @@ void MpvAudioPlayer::handleFileLoaded()
         setProperty("start", u"none"_s);
         _startAt.reset();
     }
-    if (const std::optional<qint64> target = std::exchange(_seekOnLoad, std::nullopt)) {
-        _seek = Seek{*target};
-        command({u"seek"_s, double(*target) / 1000.0, u"absolute"_s});
-    }
+    if (const std::optional<qint64> target = std::exchange(_seekOnLoad, std::nullopt))
+        seekTo(*target);
     if (_awaitedEntry == entry)
         settlePendingLoad(QString());
 }
@@ -675,6 +689,22 @@ int MpvAudioPlayer::command(const QVariantList& args)
     if (result < 0)
         qCDebug(lcPlayer) << "mpv" << args.value(0).toString() << "failed:" << _lib->errorString(result);
     return result;
+}
+
+bool MpvAudioPlayer::seekTo(qint64 positionMs)
+{
+    if (!_mpv)
+        return false;
+    // mpv may report a restart of the item's own start, or of an earlier seek, after this one was
+    // asked for: only its answer to the command, which comes in order with its events, tells them apart.
+    _seek = Seek{.targetMs = positionMs, .commandId = ++_seeksSent};
+    MpvNode node(QVariantList{u"seek"_s, double(positionMs) / 1000.0, u"absolute"_s});
+    if (const int result = _lib->commandNodeAsync(_mpv, _seek->commandId, node.get()); result < 0) {
+        qCDebug(lcPlayer) << "mpv seek failed:" << _lib->errorString(result);
+        _seek.reset();
+        return false;
+    }
+    return true;
 }
 
 void MpvAudioPlayer::setProperty(const char* name, const QVariant& value)

@@ -78,8 +78,9 @@ protected:
         int id = 0;             // mpv_event_id
         qint64 entryId = 0;     // of a start or an end
         int endReason = 0;      // mpv_end_file_reason
-        int error = 0;          // why an item ended, an mpv error code
+        int error = 0;          // why an item ended or a command failed, an mpv error code
         quint64 hookId = 0;     // of a hook mpv waits on until it is continued
+        quint64 commandId = 0;  // of the answer to a command sent to run in the background
         Observed property = {}; // of a property report
         QVariant value;         // of a property report; invalid when mpv has none
     };
@@ -121,6 +122,9 @@ private:
     void adopt(const Started& started);
 
     int command(const QVariantList& args);
+    // Seeks in the current item, false when mpv did not take the command; the restart mpv reports
+    // counts once it has answered the command.
+    bool seekTo(qint64 positionMs);
     void setProperty(const char* name, const QVariant& value);
     QVariant property(const QString& name) const;
 
@@ -160,9 +164,14 @@ private:
     struct Seek
     {
         qint64 targetMs = 0;
+        quint64 commandId = 0;
+        // mpv has taken the command: a restart reported before that is of the item's own start or of
+        // an earlier seek.
+        bool taken = false;
         bool restarted = false; // mpv has finished it; reports before that are of before it
     };
     std::optional<Seek> _seek;
+    quint64 _seeksSent = 0;
     std::optional<qint64> _seekOnLoad; // asked for before the current item had loaded (or mpv started)
     bool _halted = false;              // the current item failed: mpv is stopped on it
 

@@ -43,6 +43,7 @@ MpvLibrary::MpvLibrary(const QString& name) : _library(name, int(MPV_CLIENT_API_
     find(hookAdd, "mpv_hook_add");
     find(hookContinue, "mpv_hook_continue");
     find(commandNode, "mpv_command_node");
+    find(commandNodeAsync, "mpv_command_node_async");
     find(setProperty, "mpv_set_property");
     find(getProperty, "mpv_get_property");
     find(getPropertyAsync, "mpv_get_property_async");

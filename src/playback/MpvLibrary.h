@@ -29,6 +29,7 @@ public:
     decltype(&::mpv_hook_add) hookAdd = nullptr;
     decltype(&::mpv_hook_continue) hookContinue = nullptr;
     decltype(&::mpv_command_node) commandNode = nullptr;
+    decltype(&::mpv_command_node_async) commandNodeAsync = nullptr;
     decltype(&::mpv_set_property) setProperty = nullptr;
     decltype(&::mpv_get_property) getProperty = nullptr;
     decltype(&::mpv_get_property_async) getPropertyAsync = nullptr;
