@@ -31,6 +31,11 @@ ApplicationWindow {
     palette.highlightedText: theme.onPrimary
     palette.placeholderText: theme.bodyMedium.color
     palette.mid: theme.dividerColor
+    // Raised and pressed surfaces, under windowText: a highlighted menu entry, and the header, footer and
+    // current row of Qt's own file dialog where the desktop has none.
+    readonly property color raisedSurface: Qt.tint(theme.surface, theme.dividerColor)
+    palette.light: raisedSurface
+    palette.midlight: Qt.tint(raisedSurface, theme.dividerColor)
 
     Behavior on color { ColorAnimation { duration: 200 } }
 

@@ -1,5 +1,6 @@
 #include "SignedInAppTest.h"
 #include "app/QmlPlugins.h"
+#include "appearance/ThemeProvider.h"
 #include "ui/CoverImage.h"
 
 #include <QImage>
@@ -11,7 +12,8 @@ using namespace Qt::StringLiterals;
 // Two listeners on the local music service: one in the app, the other through the service's own
 // HTTP API. A friend request goes out from the app and is accepted by the other; each sees the
 // other as a friend, the friend's public profile opens over the friends tab and back leaves it;
-// a profile edit with a picked picture shows the new avatar.
+// the photo picker (Qt's own file dialog here) has a readable title, and a profile edit with a
+// picked picture shows the new avatar.
 class TestE2eSocial : public SignedInAppTest
 {
     Q_OBJECT
@@ -27,6 +29,34 @@ class TestE2eSocial : public SignedInAppTest
     {
         QObject* owner = object(QString::fromLatin1(model));
         return owner ? owner->property(list).value<QObject*>() : nullptr;
+    }
+
+    // The text item of a popup (a dialog, a menu) that shows exactly `text`, in the tree below `under`.
+    static QQuickItem* popupText(QQuickItem* under, const QString& text, bool inPopup = false)
+    {
+        inPopup = inPopup || under->inherits("QQuickPopupItem");
+        if (inPopup && under->inherits("QQuickText") && under->property("text").toString() == text)
+            return under;
+        for (QQuickItem* child : under->childItems()) {
+            if (QQuickItem* found = popupText(child, text, inPopup))
+                return found;
+        }
+        return nullptr;
+    }
+    // The colour of the nearest control's background that `item` lies on.
+    static QColor backgroundBehind(QQuickItem* item)
+    {
+        for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+            if (auto* background = at->property("background").value<QQuickItem*>())
+                return background->property("color").value<QColor>();
+        }
+        return {};
+    }
+    // The contrast ratio of two colours, 1 to 21.
+    static double contrast(const QColor& a, const QColor& b)
+    {
+        const double la = ThemeProvider::relativeLuminance(a), lb = ThemeProvider::relativeLuminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 
 private slots:
@@ -125,6 +155,19 @@ private slots:
         QTRY_COMPARE(depth(), 2);
         QObject* editor = nullptr;
         QTRY_VERIFY((editor = object(u"profileEditModel"_s)));
+
+        // With no dialog of the desktop's, Qt's own opens, and its title can be read on its header.
+        QTRY_VERIFY(settled());
+        click(item(u"editAvatar"_s));
+        QQuickItem* title = nullptr;
+        QTRY_VERIFY((title = popupText(_app->window()->contentItem(), u"Выбрать фото"_s)));
+        QTRY_VERIFY(title->isVisible());
+        const QColor header = backgroundBehind(title);
+        QVERIFY(header.isValid());
+        const QColor ink = title->property("color").value<QColor>();
+        QVERIFY2(contrast(ink, header) >= 4.5, qPrintable(ink.name() + u" on "_s + header.name()));
+        QTest::keyClick(_app->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!title->isVisible());
 
         // The file dialog's choice, handed in as the dialog hands it.
         QImage picture(2400, 2400, QImage::Format_RGB32);
