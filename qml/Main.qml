@@ -33,9 +33,8 @@ ApplicationWindow {
     palette.mid: theme.dividerColor
     // Raised and pressed surfaces, under windowText: a highlighted menu entry, and the header, footer and
     // current row of Qt's own file dialog where the desktop has none.
-    readonly property color raisedSurface: Qt.tint(theme.surface, theme.dividerColor)
-    palette.light: raisedSurface
-    palette.midlight: Qt.tint(raisedSurface, theme.dividerColor)
+    palette.light: ThemeProvider.surface2
+    palette.midlight: ThemeProvider.surface3
 
     Behavior on color { ColorAnimation { duration: 200 } }
 
