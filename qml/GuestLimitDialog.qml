@@ -6,6 +6,7 @@ import Sonvira.Appearance
 // Asks a guest to sign in after the 10-second limit stopped a track.
 Popup {
     id: root
+    objectName: "guestLimitDialog"
 
     signal signInRequested()
 
@@ -55,6 +56,7 @@ Popup {
                 onClicked: root.close()
             }
             Button {
+                objectName: "guestSignIn"
                 flat: true
                 text: "Войти"
                 font.weight: 700

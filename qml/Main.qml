@@ -47,6 +47,17 @@ ApplicationWindow {
         function onFrameSwapped() { window.firstFrameShown = true }
     }
 
+    // What every track row of the window shares (the track menu, its information dialog and the rows'
+    // snack bar), made when a row first asks. They are made here, in the window's own context: made in
+    // a shell's, they would stop working once that shell went at a sign-out, while later shells' rows
+    // still found them.
+    property Item _trackMenus: null
+    function trackMenus() {
+        if (!_trackMenus)
+            _trackMenus = Qt.createComponent("widgets/TrackMenus.qml").createObject(contentItem)
+        return _trackMenus
+    }
+
     Loader {
         id: home
         anchors.fill: parent
@@ -77,7 +88,7 @@ ApplicationWindow {
 
     GuestLimitDialog {
         id: guestDialog
-        onSignInRequested: SonviraApp.tabRequest = 2
+        onSignInRequested: SonviraApp.requestSignIn()
         onClosed: SonviraApp.guestLimitDialogClosed()
     }
 

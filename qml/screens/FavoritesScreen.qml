@@ -8,7 +8,6 @@ import Sonvira.Library
 import Sonvira.Playback
 import Sonvira.Service
 import Sonvira.Ui
-import "../widgets/SharedTrackMenus.js" as SharedTrackMenus
 
 // The likes: the count, the refresh (the sync with the service), "Слушать всё" and shuffle, and one
 // numbered track row per like from a list model, so that thousands of likes cost only the rows shown.
@@ -19,17 +18,10 @@ Item {
     readonly property bool loggedIn: PlayerProvider.isLoggedIn
     readonly property int count: likedRows.count
 
-    FavoritesModel {
-        id: favorites
-        objectName: "favoritesModel"
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-        onNotice: text => {
-            const menus = SharedTrackMenus.inWindow(root.Window.window, Qt.createComponent("../widgets/TrackMenus.qml"))
-            if (menus)
-                menus.snack(text, false)
-        }
+    // The likes' sync is the program's; this screen shows it and tells its refresh's failure.
+    Connections {
+        target: FavoritesModel
+        function onNotice(text) { root.Window.window.trackMenus().snack(text, false) }
     }
     LikedTracksModel {
         id: likedRows
@@ -52,7 +44,7 @@ Item {
             }
             Rectangle {
                 objectName: "favoritesBadge"
-                visible: root.loggedIn && !favorites.loading && root.count > 0
+                visible: root.loggedIn && !FavoritesModel.loading && root.count > 0
                 width: badgeText.implicitWidth + 16
                 height: badgeText.implicitHeight + 6
                 radius: height / 2
@@ -68,9 +60,9 @@ Item {
             }
             Text {
                 objectName: "favoritesStatus"
-                visible: !(root.loggedIn && !favorites.loading && root.count > 0)
+                visible: !(root.loggedIn && !FavoritesModel.loading && root.count > 0)
                 text: !root.loggedIn ? "Войдите, чтобы сохранять треки"
-                    : favorites.loading ? "Загрузка..." : "Пока пусто"
+                    : FavoritesModel.loading ? "Загрузка..." : "Пока пусто"
                 color: ThemeProvider.textDim
                 font.pixelSize: 14
             }
@@ -87,15 +79,15 @@ Item {
             border.color: ThemeProvider.border
             Accessible.role: Accessible.Button
             Accessible.name: "Обновить избранное"
-            Accessible.onPressAction: favorites.refresh()
+            Accessible.onPressAction: FavoritesModel.refresh()
             ProgressRing {
                 anchors.centerIn: parent
                 side: 16
-                visible: favorites.loading
+                visible: FavoritesModel.loading
             }
             Text {
                 anchors.centerIn: parent
-                visible: !favorites.loading
+                visible: !FavoritesModel.loading
                 text: "\ue5d5" // refresh
                 font.family: "Material Icons"
                 font.pixelSize: 20
@@ -104,7 +96,7 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: favorites.refresh()
+                onClicked: FavoritesModel.refresh()
             }
         }
     }
@@ -172,7 +164,7 @@ Item {
                 color: ThemeProvider.accent
                 Accessible.role: Accessible.Button
                 Accessible.name: "Слушать всё"
-                Accessible.onPressAction: favorites.play(0)
+                Accessible.onPressAction: FavoritesModel.play(0)
                 Row {
                     anchors.centerIn: parent
                     spacing: 6
@@ -194,7 +186,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: favorites.play(0)
+                    onClicked: FavoritesModel.play(0)
                 }
             }
             Rectangle {
@@ -208,7 +200,7 @@ Item {
                 border.color: ThemeProvider.border
                 Accessible.role: Accessible.Button
                 Accessible.name: "Перемешать и слушать"
-                Accessible.onPressAction: favorites.playShuffled()
+                Accessible.onPressAction: FavoritesModel.playShuffled()
                 Text {
                     anchors.centerIn: parent
                     text: "\ue043" // shuffle
@@ -219,7 +211,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: favorites.playShuffled()
+                    onClicked: FavoritesModel.playShuffled()
                 }
             }
         }
@@ -229,19 +221,19 @@ Item {
             track: model.track
             index: model.index
             showNumber: true
-            playRow: row => favorites.play(row)
+            playRow: row => FavoritesModel.play(row)
         }
         footer: Item { width: 1; height: 120 }
     }
 
     ProgressRing {
         anchors.centerIn: parent
-        visible: root.loggedIn && root.count === 0 && favorites.loading
+        visible: root.loggedIn && root.count === 0 && FavoritesModel.loading
     }
 
     Column {
         objectName: "favoritesEmpty"
-        visible: root.loggedIn && root.count === 0 && !favorites.loading
+        visible: root.loggedIn && root.count === 0 && !FavoritesModel.loading
         anchors.centerIn: parent
         spacing: 8
         Text {

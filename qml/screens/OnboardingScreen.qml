@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../widgets"
+import Sonvira.App
 import Sonvira.Appearance
 import Sonvira.Service
 import Sonvira.Ui
@@ -17,6 +18,11 @@ Rectangle {
         id: model
         objectName: "onboardingModel"
         api: ApiService
+    }
+    // The guest-limit dialog's "Войти".
+    Connections {
+        target: SonviraApp
+        function onSignInRequested() { model.go(OnboardingModel.Login) }
     }
 
     component Title: Text {

@@ -36,6 +36,10 @@ Rectangle {
 
     Connections {
         target: DownloadsProvider
+        // A row a list view was still building in the background when its shell went at a sign-out
+        // is finished in a context that is gone: its target is never set, and Connections falls back
+        // to this cover, which has no such signal. That row is deleted unseen.
+        ignoreUnknownSignals: true
         function onItemsChanged() { root._lookUpLocalCover() }
     }
 

@@ -1,7 +1,8 @@
 import QtQuick
 
 // What every track row of a window shares: the track menu, the information dialog its last entry
-// opens, and the floating snack bar of the rows' actions. Made once per window (SharedTrackMenus.js).
+// opens, and the floating snack bar of the rows' actions. Made once per window, by the window's
+// trackMenus().
 Item {
     id: root
 

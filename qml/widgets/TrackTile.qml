@@ -4,7 +4,6 @@ import Sonvira.Core
 import Sonvira.Library
 import Sonvira.Playback
 import Sonvira.Service
-import "SharedTrackMenus.js" as SharedTrackMenus
 
 // One track row: number, cover, title and artist, duration and the "more" icon, shaped by the row
 // settings of the appearance. A tap plays `list` from this row; a long press, a right click or the
@@ -34,9 +33,8 @@ Item {
     readonly property bool _numbered: (showNumber || ThemeProvider.showTrackNumber) && !isCurrent
 
     function _font(size) { return Math.round(size * ThemeProvider.fontSize) }
-    function _menus() {
-        return SharedTrackMenus.inWindow(Window.window, Qt.createComponent("TrackMenus.qml"))
-    }
+    // The window's one track menu, information dialog and snack bar (Main.qml's trackMenus()).
+    function _menus() { return Window.window ? Window.window.trackMenus() : null }
 
     // The actions this row gives to the track menu.
     function isLiked() { return Likes.contains(trackId) }

@@ -10,6 +10,7 @@
 #include "core/ServiceConfig.h"
 #include "core/SessionState.h"
 #include "library/DownloadsProvider.h"
+#include "library/FavoritesModel.h"
 #include "library/FolderMediaLibrary.h"
 #include "platform/DeepLink.h"
 #include "platform/MprisService.h"
@@ -67,6 +68,9 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
                               : std::make_unique<SystemCredentialStore>(QStringLiteral("sonvira")),
                           {}, this);
     connect(_api, &ApiService::notice, this, &SonviraApp::notice);
+    // The likes come from the service after every sign-in and once the start-up says who is signed in,
+    // whichever screen is shown.
+    _favorites = new FavoritesModel(_player, _api, _downloads, this);
     _updater = new AppUpdater(
         _api, _addresses, _store.get(),
         options.installer ? std::move(options.installer) : std::make_unique<SystemPackageInstaller>(),
@@ -93,6 +97,7 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     QmlRootInstance<ThemeProvider>::instance = _theme;
     QmlRootInstance<PlayerProvider>::instance = _player;
     QmlRootInstance<DownloadsProvider>::instance = _downloads;
+    QmlRootInstance<FavoritesModel>::instance = _favorites;
     QmlRootInstance<FolderMediaLibrary>::instance = _deviceMusic;
     QmlRootInstance<ApiService>::instance = _api;
     QmlRootInstance<AppUpdater>::instance = _updater;
@@ -105,6 +110,7 @@ SonviraApp::~SonviraApp()
     _player->flushPendingSave();
     delete _mpris;
     delete _mediaSession;
+    delete _favorites;
     delete _api;
     delete _downloads;
     delete _player;
@@ -347,6 +353,14 @@ void SonviraApp::showGuestLimitDialog()
 void SonviraApp::guestLimitDialogClosed()
 {
     _guestDialogOpen = false;
+}
+
+void SonviraApp::requestSignIn()
+{
+    if (_wasLoggedIn)
+        setTabRequest(2);
+    else
+        emit signInRequested();
 }
 
 void SonviraApp::showPlayerError(const QString& message)

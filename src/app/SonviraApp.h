@@ -21,6 +21,7 @@
 class ApiService;
 class AppUpdater;
 class DownloadsProvider;
+class FavoritesModel;
 class FolderMediaLibrary;
 class ImageCacheFactory;
 class Likes;
@@ -77,6 +78,7 @@ public:
     PlayerProvider* player() const { return _player; }
     ApiService* api() const { return _api; }
     DownloadsProvider* downloads() const { return _downloads; }
+    FavoritesModel* favorites() const { return _favorites; }
     AppUpdater* updater() const { return _updater; }
     KeyValueStore* store() const { return _store.get(); }
     // The window once show() loaded it.
@@ -95,6 +97,9 @@ public:
     // At most one guest-limit dialog is scheduled or showing at a time.
     void showGuestLimitDialog();
     Q_INVOKABLE void guestLimitDialogClosed();
+    // The guest-limit dialog's "Войти": onboarding's sign-in for a listener who is not signed in,
+    // else the profile tab.
+    Q_INVOKABLE void requestSignIn();
     void showPlayerError(const QString& message);
 
 signals:
@@ -102,6 +107,8 @@ signals:
     void loggedInChanged();
     void tabRequestChanged();
     void guestLimitDialogRequested();
+    // Onboarding is asked to show its sign-in.
+    void signInRequested();
     void playerErrorNotice(const QString& message);
     // A deep link named a track to play.
     void trackLinkOpened(const QString& trackId);
@@ -130,6 +137,7 @@ private:
     QPointer<ThemeProvider> _theme;
     PlayerProvider* _player = nullptr; // children of the root, living as long as it
     DownloadsProvider* _downloads = nullptr;
+    FavoritesModel* _favorites = nullptr;
     FolderMediaLibrary* _deviceMusic = nullptr;
     ApiService* _api = nullptr;
     AppUpdater* _updater = nullptr;

@@ -9,45 +9,13 @@
 
 #include <algorithm>
 
-FavoritesModel::FavoritesModel(QObject* parent) : QObject(parent) {}
-
 FavoritesModel::FavoritesModel(PlayerProvider* player, ApiService* api, DownloadsProvider* downloads,
                                QObject* parent)
-    : QObject(parent), _api(api), _downloads(downloads)
+    : QObject(parent), _player(player), _api(api), _downloads(downloads)
 {
-    setPlayer(player);
-}
-
-void FavoritesModel::setPlayer(PlayerProvider* player)
-{
-    if (_player == player)
-        return;
-    if (_player)
-        disconnect(_player, nullptr, this, nullptr);
-    _player = player;
-    _syncedUser.reset();
-    if (_player) {
-        connect(_player, &PlayerProvider::isLoggedInChanged, this, &FavoritesModel::_checkUser);
-        connect(_player, &PlayerProvider::usernameChanged, this, &FavoritesModel::_checkUser);
-        _checkUser();
-    }
-    emit servicesChanged();
-}
-
-void FavoritesModel::setApi(ApiService* api)
-{
-    if (_api == api)
-        return;
-    _api = api;
-    emit servicesChanged();
-}
-
-void FavoritesModel::setDownloads(DownloadsProvider* downloads)
-{
-    if (_downloads == downloads)
-        return;
-    _downloads = downloads;
-    emit servicesChanged();
+    connect(_player, &PlayerProvider::isLoggedInChanged, this, &FavoritesModel::_checkUser);
+    connect(_player, &PlayerProvider::usernameChanged, this, &FavoritesModel::_checkUser);
+    _checkUser();
 }
 
 void FavoritesModel::_checkUser()
@@ -60,7 +28,7 @@ void FavoritesModel::_checkUser()
     if (_syncedUser == user)
         return;
     _syncedUser = user;
-    // After the current frame, and only while the screen (this model) is still there.
+    // After the current frame, once whatever signed the user in has finished its changes.
     QTimer::singleShot(0, this, [this] { syncFromApi(false); });
 }
 

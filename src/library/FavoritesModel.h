@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/QmlRootInstance.h"
 #include "library/DownloadsProvider.h"
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
@@ -13,10 +14,11 @@
 
 #include <optional>
 
-// The favourites screen's sync with the service. The service's list replaces the local likes once
-// per signed-in user (at the first display after a sign-in, again after a sign-out and sign-in, even
-// as the same user, and when the user name changes), and on the refresh button; each sync then
-// starts the replay of the offline likes.
+// The likes' sync with the service, a shared object made by the root, so that the hearts are right
+// from the start and not only once the favourites screen was shown. The service's list replaces the
+// local likes once per signed-in user (once the saved state says who is signed in at start-up, again
+// after a sign-out and sign-in, even as the same user, and when the user name changes), and on the
+// favourites screen's refresh button; each sync then starts the replay of the offline likes.
 //
 // One sync runs at a time, so answers never land out of order: a refresh asked for while one runs
 // is answered by it (and told its failure), and an answer that comes after another user signed in
@@ -25,28 +27,19 @@ class FavoritesModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(ApiService* api READ api WRITE setApi NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(DownloadsProvider* downloads READ downloads WRITE setDownloads NOTIFY servicesChanged REQUIRED)
 
 public:
     static inline const QString refreshFailedNotice =
         QStringLiteral("Не удалось обновить избранное. Проверьте соединение.");
 
-    // A model that QML creates with its screen gets the shared objects as properties; the first
-    // sync is checked once the player is set.
-    explicit FavoritesModel(QObject* parent = nullptr);
     FavoritesModel(PlayerProvider* player, ApiService* api, DownloadsProvider* downloads,
                    QObject* parent = nullptr);
 
+    static FavoritesModel* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<FavoritesModel>::get(); }
+
     bool loading() const { return _loading; }
-    PlayerProvider* player() const { return _player; }
-    void setPlayer(PlayerProvider* player);
-    ApiService* api() const { return _api; }
-    void setApi(ApiService* api);
-    DownloadsProvider* downloads() const { return _downloads; }
-    void setDownloads(DownloadsProvider* downloads);
 
     // The refresh button: like the sync by itself, but a failure is told with notice().
     Q_INVOKABLE void refresh();
@@ -60,7 +53,6 @@ public:
 
 signals:
     void loadingChanged();
-    void servicesChanged();
     // A floating message for the listener.
     void notice(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "DevServiceProcess.h"
 #include "FakeCredentialStore.h"
+#include "QmlWarningGuard.h"
 #include "SceneSearch.h"
 #include "ServiceClient.h"
 #include "app/SonviraApp.h"
@@ -50,6 +51,7 @@ protected:
     // The root on the test's data at `size`, past its splash.
     void launch(QSize size, std::unique_ptr<PackageInstaller> installer = nullptr)
     {
+        QmlWarningGuard::install();
         _app = std::make_unique<SonviraApp>(
             SonviraApp::Options{_data.filePath(QStringLiteral("store.sqlite")), std::nullopt,
                                 std::make_unique<FakeCredentialStore>(), std::move(installer)});

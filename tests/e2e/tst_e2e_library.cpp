@@ -3,6 +3,7 @@
 #include "app/QmlPlugins.h"
 #include "core/QmlRootInstance.h"
 #include "library/DownloadsProvider.h"
+#include "library/FavoritesModel.h"
 #include "platform/DeepLink.h"
 #include "playback/PlayerProvider.h"
 
@@ -86,8 +87,8 @@ private slots:
         QTRY_COMPARE(item(u"favoritesList"_s)->property("count").toInt(), 2);
         QTRY_VERIFY(item(u"favoritesBadge"_s)->isVisible());
         // The refresh replaces the likes by the service's: the same two.
-        QMetaObject::invokeMethod(object(u"favoritesModel"_s), "refresh");
-        QTRY_VERIFY(!object(u"favoritesModel"_s)->property("loading").toBool());
+        _app->favorites()->refresh();
+        QTRY_VERIFY(!_app->favorites()->loading());
         QCOMPARE(_app->player()->favoriteTracks().size(), 2);
     }
 

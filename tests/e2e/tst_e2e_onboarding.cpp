@@ -1,9 +1,11 @@
 #include "DevServiceProcess.h"
 #include "FakeCredentialStore.h"
+#include "QmlWarningGuard.h"
 #include "SceneSearch.h"
 #include "ServiceClient.h"
 #include "app/QmlPlugins.h"
 #include "app/SonviraApp.h"
+#include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
 
 #include <QQuickItem>
@@ -70,6 +72,7 @@ class TestE2eOnboarding : public QObject
 private slots:
     void initTestCase()
     {
+        QmlWarningGuard::install();
         QQuickStyle::setStyle(u"Basic"_s);
         QVERIFY2(_service.start(), qPrintable(_service.error()));
         qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
@@ -118,6 +121,29 @@ private slots:
         type("loginPasswordField", u"pass1"_s);
         click("loginButton");
         QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+    }
+
+    // A guest opens a shared track; at 10 s the limit stops it, and the dialog's "Войти" leads to
+    // the sign-in.
+    void theGuestLimitsSignInLeadsToTheSignIn()
+    {
+        QCoro::waitFor(_app->api()->logout());
+        QTRY_VERIFY(!_app->loggedIn());
+        QTRY_VERIFY(model());
+        const QList<Track> popular = QCoro::waitFor(_app->api()->getPopular());
+        QVERIFY(!popular.isEmpty());
+        _app->receiveLink(u"sonvira://t/"_s + popular.first().id());
+        QTRY_VERIFY_WITH_TIMEOUT(_app->player()->playing(), 8000);
+        _app->player()->seek(9'500);
+        auto* dialog = _app->window()->findChild<QObject*>(u"guestLimitDialog"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), 8000);
+        QVERIFY(!_app->player()->playing());
+
+        click("guestSignIn");
+        waitForStep(3);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(settled(item("loginUserField")));
     }
 };
 

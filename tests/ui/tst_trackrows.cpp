@@ -23,7 +23,8 @@ Track track(const QString& id, const QString& artist, std::optional<qint64> play
                  u"hitmo"_s, plays);
 }
 
-// A window holding one track row and one information dialog, as the screens use them.
+// A window holding one track row and one information dialog, as the screens use them, and the
+// rows' shared menus as the program's window gives them.
 const QByteArray host = R"(
 import QtQuick
 import "../widgets"
@@ -31,8 +32,10 @@ Window {
     width: 390; height: 844; visible: true
     property alias tile: tile
     property alias info: info
+    function trackMenus() { return menus }
     TrackTile { id: tile; objectName: "tile"; width: parent.width; index: 4 }
     TrackInfoDialog { id: info }
+    TrackMenus { id: menus }
 }
 )";
 
@@ -98,7 +101,7 @@ private slots:
         QCOMPARE(itemNamed(tile(), u"trackArtist"_s)->property("text").toString(), u"Неизвестный"_s);
 
         QMetaObject::invokeMethod(tile(), "openMenu");
-        QObject* menu = _window->contentItem()->findChild<QObject*>(u"trackMenu"_s);
+        QObject* menu = _window->findChild<QObject*>(u"trackMenu"_s);
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         QQuickItem* sheet = qvariant_cast<QQuickItem*>(menu->property("contentItem"));
@@ -118,7 +121,7 @@ private slots:
         QVERIFY(isLiked.toBool());
 
         QMetaObject::invokeMethod(tile(), "openMenu");
-        QObject* menu = _window->contentItem()->findChild<QObject*>(u"trackMenu"_s);
+        QObject* menu = _window->findChild<QObject*>(u"trackMenu"_s);
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         QQuickItem* sheet = qvariant_cast<QQuickItem*>(menu->property("contentItem"));
