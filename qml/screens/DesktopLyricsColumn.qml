@@ -111,9 +111,10 @@ Item {
                 Behavior on opacity { NumberAnimation { duration: 380; easing.type: Easing.OutCubic } }
                 Behavior on scale { NumberAnimation { duration: 380; easing.type: Easing.OutCubic } }
             }
-            TapHandler {
+            MouseArea {
+                anchors.fill: parent
                 enabled: root.lyrics.synced
-                onTapped: PlayerProvider.seek(row.timeMs)
+                onClicked: PlayerProvider.seek(row.timeMs)
             }
             PressTarget {
                 enabled: root.lyrics.synced

@@ -89,9 +89,10 @@ ListView {
             Behavior on font.pixelSize { NumberAnimation { duration: 220; easing.type: Easing.OutQuad } }
             Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutQuad } }
         }
-        TapHandler {
+        MouseArea {
+            anchors.fill: parent
             enabled: list.lyrics.timed
-            onTapped: row.seekHere()
+            onClicked: row.seekHere()
         }
         PressTarget {
             enabled: list.lyrics.timed
