@@ -98,16 +98,26 @@ private slots:
         positionAt(third + 200);
         QTRY_COMPARE(lyrics()->property("currentLine").toInt(), 3);
 
-        // A tap on the second line seeks to its time.
+        // The list follows the line near the end, where the lines end before the view does; once it
+        // has settled, one tap on a line in sight seeks to that line's time.
         QQuickItem* list = item(u"fullLyricsList"_s);
-        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        const qint64 second = lines->data(lines->index(1, 0), Qt::UserRole + 2).toLongLong();
+        const int count = lines->rowCount();
+        const auto timeOf = [&](int row) {
+            return lines->data(lines->index(row, 0), Qt::UserRole + 2).toLongLong();
+        };
+        positionAt(timeOf(count - 2) + 200);
+        QTRY_COMPARE(lyrics()->property("currentLine").toInt(), count - 2);
+        QTRY_VERIFY(!object(u"lyricsFollow"_s)->property("running").toBool());
         QQuickItem* row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 1));
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, count - 4));
         QVERIFY(row);
+        const QRectF inList = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        QVERIFY(inList.top() >= 0 && inList.bottom() <= list->height());
+        QSignalSpy seeks(_app->player(), &PlayerProvider::seeked);
         click(row);
-        QTRY_VERIFY(qAbs(_app->player()->positionNotifier()->position() - second) < 1500);
-        QTRY_COMPARE(lyrics()->property("currentLine").toInt(), 1);
+        QCOMPARE(seeks.size(), 1);
+        QCOMPARE(seeks.first().first().toLongLong(), timeOf(count - 4));
+        QTRY_COMPARE(lyrics()->property("currentLine").toInt(), count - 4);
 
         click(item(u"lyricsClose"_s));
         QTRY_VERIFY(!item(u"fullLyricsList"_s));
