@@ -1,7 +1,8 @@
 import QtQuick
 
 // One of the main panel's two contents: it fades in while scaling from `enterScale` to 1 when
-// shown, and fades out when hidden. Hidden, it is not drawn but its children stay alive.
+// shown, and fades out when hidden. Hidden, it is not drawn but its children stay alive; while it
+// fades out it takes no taps, which go to the layer coming in under it.
 Item {
     id: layer
 
@@ -9,7 +10,15 @@ Item {
     property real enterScale: 1
 
     visible: opacity > 0
-    Component.onCompleted: opacity = shown ? 1 : 0
+    enabled: shown
+    // Built in its state: a fade begun while its bindings were first set (`shown` going from its
+    // default to false) would show the layer over the other for its whole length once the shell
+    // is on screen.
+    Component.onCompleted: {
+        fadeIn.stop()
+        fadeOut.stop()
+        opacity = shown ? 1 : 0
+    }
     onShownChanged: {
         if (shown) {
             fadeOut.stop()
