@@ -64,17 +64,43 @@ Item {
         footer: Item { width: 1; height: 120 }
         boundsBehavior: Flickable.StopAtBounds
 
+        // The offset nearest to `y` that keeps the list within its bounds.
+        function bounded(y) {
+            return Math.max(originY, Math.min(contentHeight + originY - height, y))
+        }
         function follow() {
             const line = root.lyrics.currentLine
             const item = line >= 0 ? itemAtIndex(line) : null
             if (!item)
                 return
-            const largest = Math.max(originY, contentHeight + originY - height)
-            scroll.to = Math.max(originY, Math.min(largest, item.y - 0.4 * (height - item.height)))
+            scroll.to = bounded(item.y - 0.4 * (height - item.height))
             scroll.restart()
         }
+        // The bounds move as rows come into sight with their real heights and as the current line
+        // grows: the follow is aimed again inside them, and a list at rest is put back at once. A
+        // list left past them spends the listener's next press on returning, and the tap is lost.
+        function keepInBounds() {
+            if (moving)
+                return
+            if (!scroll.running) {
+                contentY = bounded(contentY)
+            } else if (bounded(scroll.to) !== scroll.to) {
+                scroll.to = bounded(scroll.to)
+                scroll.restart()
+            }
+        }
+        onOriginYChanged: keepInBounds()
+        onContentHeightChanged: keepInBounds()
 
-        NumberAnimation { id: scroll; target: list; property: "contentY"; duration: 350; easing.type: Easing.OutCubic }
+        NumberAnimation {
+            id: scroll
+            objectName: "desktopLyricsFollow"
+            target: list
+            property: "contentY"
+            duration: 350
+            easing.type: Easing.OutCubic
+            onFinished: list.keepInBounds()
+        }
         Connections {
             target: root.lyrics
             function onCurrentLineChanged() { Qt.callLater(list.follow) }
@@ -111,9 +137,10 @@ Item {
                 Behavior on opacity { NumberAnimation { duration: 380; easing.type: Easing.OutCubic } }
                 Behavior on scale { NumberAnimation { duration: 380; easing.type: Easing.OutCubic } }
             }
-            TapHandler {
+            MouseArea {
+                anchors.fill: parent
                 enabled: root.lyrics.synced
-                onTapped: PlayerProvider.seek(row.timeMs)
+                onClicked: PlayerProvider.seek(row.timeMs)
             }
             PressTarget {
                 enabled: root.lyrics.synced

@@ -13,8 +13,10 @@ ListView {
     required property LyricsModel lyrics
     property bool userScrolling: false
 
+    // Within the list's bounds: a list left past them spends the next press on returning, and the
+    // tap on a line is lost.
     function offsetFor(line) {
-        return lyrics.offsetForLine(line, count) - topMargin
+        return lyrics.offsetForLine(line, count, height - topMargin - bottomMargin) - topMargin
     }
     function follow(duration, easing) {
         followAnimation.stop()
@@ -34,7 +36,7 @@ ListView {
     boundsBehavior: Flickable.DragAndOvershootBounds
     Component.onCompleted: contentY = offsetFor(lyrics.currentLine)
 
-    NumberAnimation { id: followAnimation; target: list; property: "contentY" }
+    NumberAnimation { id: followAnimation; objectName: "lyricsFollow"; target: list; property: "contentY" }
     Timer {
         id: snapTimer
         objectName: "lyricsSnapBack"
@@ -89,9 +91,10 @@ ListView {
             Behavior on font.pixelSize { NumberAnimation { duration: 220; easing.type: Easing.OutQuad } }
             Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutQuad } }
         }
-        TapHandler {
+        MouseArea {
+            anchors.fill: parent
             enabled: list.lyrics.timed
-            onTapped: row.seekHere()
+            onClicked: row.seekHere()
         }
         PressTarget {
             enabled: list.lyrics.timed

@@ -38,7 +38,7 @@ Rectangle {
                 font.pixelSize: 22
                 color: ThemeProvider.textDim
             }
-            TapHandler { onTapped: root.closeRequested() }
+            MouseArea { anchors.fill: parent; onClicked: root.closeRequested() }
             PressTarget {
                 name: "Закрыть текст"
                 onActivated: root.closeRequested()

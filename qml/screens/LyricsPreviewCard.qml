@@ -20,7 +20,7 @@ Rectangle {
     border.width: 1
     border.color: ThemeProvider.alpha(ThemeProvider.accent, 0.22)
 
-    TapHandler { onTapped: root.openRequested() }
+    MouseArea { anchors.fill: parent; onClicked: root.openRequested() }
     PressTarget {
         name: "Текст песни"
         radius: root.radius

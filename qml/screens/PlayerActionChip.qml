@@ -45,7 +45,7 @@ Item {
         color: root.highlighted ? ThemeProvider.accent : ThemeProvider.textMute
         Behavior on color { ColorAnimation { duration: 180 } }
     }
-    TapHandler { onTapped: root.tapped() }
+    MouseArea { anchors.fill: parent; onClicked: root.tapped() }
     PressTarget {
         name: root.label
         radius: 13

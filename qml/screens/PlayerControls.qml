@@ -28,7 +28,7 @@ Item {
             font.pixelSize: button.iconSize
             color: button.color
         }
-        TapHandler { onTapped: button.tapped() }
+        MouseArea { anchors.fill: parent; onClicked: button.tapped() }
         PressTarget {
             name: button.name
             radius: width / 2
@@ -93,7 +93,7 @@ Item {
                 visible: PlayerProvider.buffering
             }
             // While buffering a tap does nothing.
-            TapHandler { onTapped: if (!PlayerProvider.buffering) PlayerProvider.togglePlay() }
+            MouseArea { anchors.fill: parent; onClicked: if (!PlayerProvider.buffering) PlayerProvider.togglePlay() }
             PressTarget {
                 name: PlayerProvider.playing ? "Пауза" : "Воспроизвести"
                 radius: play.radius

@@ -83,7 +83,7 @@ Item {
                 anchors.centerIn: parent
                 icon: root.searchOpen ? "\ue5cd" : "\ue313"
             }
-            TapHandler { onTapped: root.searchOpen ? root.closeSearch() : root.closeRequested() }
+            MouseArea { anchors.fill: parent; onClicked: root.searchOpen ? root.closeSearch() : root.closeRequested() }
             PressTarget {
                 name: root.searchOpen ? "Закрыть поиск" : "Свернуть плеер"
                 onActivated: root.searchOpen ? root.closeSearch() : root.closeRequested()
@@ -138,7 +138,7 @@ Item {
                 width: 44
                 height: 48
                 HeaderBox { objectName: "playerSearchOpen"; anchors.centerIn: parent; icon: "\ue8b6"; iconSize: 20 }
-                TapHandler { onTapped: root.openSearch() }
+                MouseArea { anchors.fill: parent; onClicked: root.openSearch() }
                 PressTarget {
                     name: "Поиск"
                     onActivated: root.openSearch()
@@ -148,7 +148,7 @@ Item {
                 width: 44
                 height: 48
                 HeaderBox { objectName: "playerOptionsOpen"; anchors.centerIn: parent; icon: "\ue5d3"; iconSize: 20 }
-                TapHandler { onTapped: root.optionsRequested() }
+                MouseArea { anchors.fill: parent; onClicked: root.optionsRequested() }
                 PressTarget {
                     name: "Действия с треком"
                     onActivated: root.optionsRequested()
@@ -300,8 +300,9 @@ Item {
                             font.pixelSize: 11
                             color: ThemeProvider.textMute
                         }
-                        TapHandler {
-                            onTapped: {
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: {
                                 search.play(result.index)
                                 root.closeSearch()
                             }

@@ -58,7 +58,7 @@ Popup {
                 color: item.tinted ? item.tint : ThemeProvider.text
             }
         }
-        TapHandler { onTapped: item.tapped() }
+        MouseArea { anchors.fill: parent; onClicked: item.tapped() }
     }
 
     objectName: "playerOptions"

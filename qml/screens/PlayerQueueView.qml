@@ -143,7 +143,7 @@ Item {
                 font.pixelSize: 11.5 * ThemeProvider.fontSize
                 color: ThemeProvider.textMute
             }
-            TapHandler { onTapped: PlayerProvider.jumpToQueueIndex(row.index) }
+            MouseArea { anchors.fill: parent; onClicked: PlayerProvider.jumpToQueueIndex(row.index) }
             PressTarget {
                 role: Accessible.ListItem
                 name: row.title + " — " + row.artist

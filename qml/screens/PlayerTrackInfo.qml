@@ -97,7 +97,7 @@ Popup {
             font.pixelSize: 14
             font.weight: 700
             color: ThemeProvider.accent
-            TapHandler { onTapped: root.close() }
+            MouseArea { anchors.fill: parent; onClicked: root.close() }
             PressTarget {
                 name: "Закрыть"
                 onActivated: root.close()

@@ -72,7 +72,7 @@ Item {
             color: like.liked ? ThemeProvider.accent : ThemeProvider.textMute
             Behavior on color { ColorAnimation { duration: 200 } }
         }
-        TapHandler { onTapped: likeFlow.toggle(root.track) }
+        MouseArea { anchors.fill: parent; onClicked: likeFlow.toggle(root.track) }
         PressTarget {
             name: "Нравится"
             radius: 20

@@ -60,7 +60,7 @@ Rectangle {
                 radius: 6
                 track: root.track.isValid ? root.track : null
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: root.shellState.playerOpen = true }
+                MouseArea { anchors.fill: parent; onClicked: root.shellState.playerOpen = true }
                 PressTarget {
                     name: "Обложка, открыть плеер"
                     radius: 6

@@ -21,7 +21,7 @@ Rectangle {
                          : ThemeProvider.alpha(ThemeProvider.surface2, 0)
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: row.clicked() }
+    MouseArea { anchors.fill: parent; onClicked: row.clicked() }
     PressTarget {
         role: Accessible.ListItem
         name: row.title + " — " + row.artist

@@ -98,7 +98,7 @@ Item {
                         Behavior on color { ColorAnimation { duration: 140 } }
 
                         HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
-                        TapHandler { onTapped: root.selected(row.index) }
+                        MouseArea { anchors.fill: parent; onClicked: root.selected(row.index) }
                         PressTarget {
                             role: Accessible.PageTab
                             name: row.modelData.label

@@ -49,7 +49,7 @@ Item {
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    TapHandler { onTapped: root.clicked() }
+    MouseArea { anchors.fill: parent; onClicked: root.clicked() }
     PressTarget {
         name: root.name
         radius: width / 2

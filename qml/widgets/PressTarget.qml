@@ -4,7 +4,8 @@ import Sonvira.Appearance
 // The keyboard and screen-reader face of a pointer control, laid over it: Tab reaches it, Enter,
 // Return and Space press it, a ring in the accent colour shows the focus, and assistive technology
 // reads its role and name and can press it. A control that takes the focus inside a scrolling view
-// is scrolled into sight. The control keeps its own pointer handling.
+// is scrolled into sight. The control takes its own pointer taps, with a MouseArea: a TapHandler
+// beside it would also fire under a popup or a control laid over it.
 Item {
     id: root
 

@@ -22,6 +22,10 @@ Popup {
     dim: false
     focus: false
     closePolicy: Popup.NoAutoClose
+    // The popup holds no point, so the window's overlay passes every tap on to the controls under it
+    // (it keeps the presses inside a popup, even a disabled one).
+    Component.onCompleted: background.parent.containmentMask = noPoint
+    Item { id: noPoint }
     width: parent ? Math.min(parent.width - 24, 600) : 360
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 12 : 0

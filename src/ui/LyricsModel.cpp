@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-
 LyricsModel::LyricsModel(QObject* parent) : QObject(parent) {}
 
 void LyricsModel::setPlayer(PlayerProvider* player)
@@ -160,7 +159,7 @@ QStringList LyricsModel::textsFrom(int index) const
     return texts;
 }
 
-int LyricsModel::offsetForLine(int line, int count)
+int LyricsModel::offsetForLine(int line, int count, int viewHeight)
 {
-    return std::clamp((line - 2) * kRowHeight, 0, std::max(0, (count - 8) * kRowHeight));
+    return std::clamp((line - 2) * kRowHeight, 0, std::max(0, count * kRowHeight - viewHeight));
 }

@@ -62,8 +62,9 @@ public:
 
     // The texts of at most six lines from `index` (bounded to the lines).
     Q_INVOKABLE QStringList textsFrom(int index) const;
-    // The full list's scroll offset that shows `line` third from the top of `count` lines.
-    Q_INVOKABLE static int offsetForLine(int line, int count);
+    // The full list's scroll offset that shows `line` third from the top of `count` lines, in a view
+    // `viewHeight` tall: never past the last line, so the list is never left outside its bounds.
+    Q_INVOKABLE static int offsetForLine(int line, int count, int viewHeight);
 
 signals:
     void servicesChanged();

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <qcorotask.h>
@@ -170,14 +171,23 @@ private slots:
             QTRY_VERIFY(list->isVisible() && shown(row));
         }
 
-        QQuickItem* second = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, second), Q_ARG(int, 1));
-        QVERIFY(second && shown(1));
-        // The rows still move while the follow and the current line's growth animate, so a tap may land on
-        // a neighbour first; tapped until the position is the line's.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (click(second), qAbs(_app->player()->positionNotifier()->position() - timeOf(1)) < 500), 8000);
-        QTRY_COMPARE(lyrics->property("currentLine").toInt(), 1);
+        // The listener taps one line after another once the list has followed the last tap: each tap
+        // seeks to its line, near the end too, where the rows around the current line change height
+        // as it moves and the list's bounds move with them.
+        QObject* follow = object(u"desktopLyricsFollow"_s);
+        QTRY_VERIFY(!follow->property("running").toBool());
+        for (int row = 1; row < lines->rowCount(); ++row) {
+            QQuickItem* line = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, line), Q_ARG(int, row));
+            QVERIFY(line && shown(row));
+            QSignalSpy seeks(_app->player(), &PlayerProvider::seeked);
+            QSignalSpy followed(follow, SIGNAL(finished()));
+            click(line);
+            QVERIFY2(seeks.size() == 1, qPrintable(u"the tap on line %1 did not seek"_s.arg(row)));
+            QCOMPARE(seeks.first().first().toLongLong(), timeOf(row));
+            QTRY_COMPARE(lyrics->property("currentLine").toInt(), row);
+            QTRY_VERIFY(!followed.isEmpty());
+        }
 
         key(Qt::Key_Escape);
         QVERIFY(!shellState()->property("playerOpen").toBool());

@@ -24,6 +24,8 @@ class TestE2eLibrary : public SignedInAppTest
 {
     Q_OBJECT
 
+    std::unique_ptr<QSignalSpy> _playerViewShown;
+
     QString music() const { return _data.filePath(u"Music"_s); }
     DownloadsProvider* downloads() { return QmlRootInstance<DownloadsProvider>::get(); }
     QAbstractItemModel* model(const QString& name) { return qobject_cast<QAbstractItemModel*>(object(name)); }
@@ -68,6 +70,10 @@ private slots:
         QVERIFY(TaggedFiles::writeWav(music() + u"/album/Морская.wav"_s, 20'000, u"Морская"_s, u"Мумий"_s,
                                       TaggedFiles::png(Qt::darkCyan)));
         startSignedIn(u"lena"_s, QSize(1280, 800));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(object(u"playerLayer"_s));
+        _playerViewShown = std::make_unique<QSignalSpy>(object(u"playerLayer"_s), SIGNAL(visibleChanged()));
     }
     void cleanupTestCase() { _app.reset(); }
 
@@ -97,8 +103,20 @@ private slots:
         showSegment(2);
         QQuickItem* row = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((row = rowOf(u"deviceList"_s, u"deviceRow"_s, 0)), 8000);
-        // A tap in the first moments after the segment switch can go unanswered; tapped until it plays.
-        QTRY_VERIFY_WITH_TIMEOUT((click(row), _app->player()->current().title() == u"Морская"_s), 8000);
+        // The closed player view has not shown itself over the page since the shell appeared.
+        QCOMPARE(_playerViewShown->size(), 0);
+
+        // The listener looks at the player view and leaves it: as soon as the page shows again under
+        // the fading view, one tap on the song plays it.
+        QObject* shellState = object(u"desktopShellState"_s);
+        shellState->setProperty("playerOpen", true);
+        QTRY_COMPARE(object(u"playerLayer"_s)->property("opacity").toDouble(), 1.0);
+        QTRY_VERIFY(!item(u"pageLayer"_s)->isVisible());
+        key(Qt::Key_Escape);
+        QVERIFY(!shellState->property("playerOpen").toBool());
+        QTRY_VERIFY(item(u"pageLayer"_s)->isVisible());
+        click(row);
+        QTRY_COMPARE(_app->player()->current().title(), u"Морская"_s);
         QVERIFY(_app->player()->current().id().startsWith("dev"_L1));
         expectPlaying();
     }

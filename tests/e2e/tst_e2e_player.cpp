@@ -1,10 +1,13 @@
 #include "SignedInAppTest.h"
 #include "app/QmlPlugins.h"
+#include "core/QmlRootInstance.h"
+#include "library/DownloadsProvider.h"
 #include "playback/PlayerPositionNotifier.h"
 #include "playback/PlayerProvider.h"
 
 #include <QAbstractItemModel>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <qcorotask.h>
@@ -22,6 +25,7 @@ class TestE2ePlayer : public SignedInAppTest
 
     double morph() { return object(u"playerMorph"_s)->property("value").toDouble(); }
     QObject* lyrics() { return object(u"playerLyrics"_s); }
+    DownloadsProvider* downloads() { return QmlRootInstance<DownloadsProvider>::get(); }
     void openPlayer()
     {
         if (morph() == 1.0)
@@ -30,6 +34,23 @@ class TestE2ePlayer : public SignedInAppTest
         QTest::mouseClick(_app->window(), Qt::LeftButton, {},
                           frame->mapToScene(QPointF(100, frame->height() / 2)).toPoint());
         QTRY_COMPARE(morph(), 1.0);
+    }
+    // The scene's point in the middle of where `over` lies over `under`; invalid when they do not meet.
+    static QPointF overlapCentre(QQuickItem* over, QQuickItem* under)
+    {
+        const QRectF common =
+            over->mapRectToScene(QRectF(0, 0, over->width(), over->height()))
+                .intersected(under->mapRectToScene(QRectF(0, 0, under->width(), under->height())));
+        return common.isEmpty() ? QPointF(-1, -1) : common.center();
+    }
+    void tapAtScene(QPointF point) { QTest::mouseClick(_app->window(), Qt::LeftButton, {}, point.toPoint()); }
+    // The options sheet opened over the full player's first screen.
+    void openOptions()
+    {
+        openPlayer();
+        object(u"playerPage"_s)->setProperty("contentY", 0);
+        click(item(u"playerOptionsOpen"_s));
+        QTRY_VERIFY(object(u"playerOptions"_s)->property("opened").toBool());
     }
     // Moves the position as the audio would and lets the notifier announce it.
     void positionAt(qint64 ms)
@@ -77,16 +98,26 @@ private slots:
         positionAt(third + 200);
         QTRY_COMPARE(lyrics()->property("currentLine").toInt(), 3);
 
-        // A tap on the second line seeks to its time.
+        // The list follows the line near the end, where the lines end before the view does; once it
+        // has settled, one tap on a line in sight seeks to that line's time.
         QQuickItem* list = item(u"fullLyricsList"_s);
-        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        const qint64 second = lines->data(lines->index(1, 0), Qt::UserRole + 2).toLongLong();
+        const int count = lines->rowCount();
+        const auto timeOf = [&](int row) {
+            return lines->data(lines->index(row, 0), Qt::UserRole + 2).toLongLong();
+        };
+        positionAt(timeOf(count - 2) + 200);
+        QTRY_COMPARE(lyrics()->property("currentLine").toInt(), count - 2);
+        QTRY_VERIFY(!object(u"lyricsFollow"_s)->property("running").toBool());
         QQuickItem* row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 1));
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, count - 4));
         QVERIFY(row);
+        const QRectF inList = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        QVERIFY(inList.top() >= 0 && inList.bottom() <= list->height());
+        QSignalSpy seeks(_app->player(), &PlayerProvider::seeked);
         click(row);
-        QTRY_VERIFY(qAbs(_app->player()->positionNotifier()->position() - second) < 1500);
-        QTRY_COMPARE(lyrics()->property("currentLine").toInt(), 1);
+        QCOMPARE(seeks.size(), 1);
+        QCOMPARE(seeks.first().first().toLongLong(), timeOf(count - 4));
+        QTRY_COMPARE(lyrics()->property("currentLine").toInt(), count - 4);
 
         click(item(u"lyricsClose"_s));
         QTRY_VERIFY(!item(u"fullLyricsList"_s));
@@ -179,6 +210,70 @@ private slots:
         QTRY_COMPARE(_app->player()->queueLength(), before + 1);
         QTRY_VERIFY(!object(u"playerOptions"_s)->property("visible").toBool());
         QTRY_COMPARE(item(u"snackText"_s)->property("text").toString(), u"Добавлено в очередь"_s);
+    }
+
+    // A tap outside the volume panel closes it and does nothing else, not even to the queue row under
+    // the finger; the next tap on that row plays it.
+    void aTapOutsideTheVolumePanelOnlyClosesIt()
+    {
+        openPlayer();
+        object(u"playerPage"_s)->setProperty("contentY", 0);
+        click(item(u"chipQueue"_s));
+        QQuickItem* list = item(u"playerQueueList"_s);
+        QTRY_VERIFY(list && list->isVisible());
+        QTRY_VERIFY(!object(u"queueCentring"_s)->property("running").toBool());
+        click(item(u"chipVolume"_s));
+        QObject* panel = object(u"volumePopup"_s);
+        QTRY_VERIFY(panel->property("opened").toBool());
+
+        const int before = _app->player()->currentIndex();
+        const int target = before == 1 ? 2 : 1;
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, target),
+                                  Q_ARG(int, 1 /* ListView.Center */));
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, target));
+        QVERIFY(row);
+        const QPointF point = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        const QRectF panelRect(panel->property("x").toReal(), panel->property("y").toReal(),
+                               panel->property("width").toReal(), panel->property("height").toReal());
+        QVERIFY(!panelRect.contains(point));
+
+        tapAtScene(point);
+        QVERIFY(!panel->property("visible").toBool());
+        QCOMPARE(_app->player()->currentIndex(), before);
+        tapAtScene(point);
+        QCOMPARE(_app->player()->currentIndex(), target);
+
+        click(item(u"chipQueue"_s));
+        QTRY_VERIFY(!item(u"playerQueueList"_s));
+    }
+
+    // An entry of the options sheet acts on itself alone, also where it lies over the player's controls:
+    // "Скачать" over the previous-track button starts the download and leaves the position where it
+    // was, and "О треке" over the volume chip opens the information and nothing else.
+    void anOptionActsOnItselfAlone()
+    {
+        positionAt(20000);
+        const QString id = _app->player()->currentId();
+        openOptions();
+        const QPointF download = overlapCentre(item(u"optionDownload"_s), item(u"controlPrev"_s));
+        QVERIFY2(download.x() >= 0, "the entry no longer lies over the control");
+        QSignalSpy seeks(_app->player(), &PlayerProvider::seeked);
+        tapAtScene(download);
+        QVERIFY(seeks.isEmpty());
+        QTRY_VERIFY(downloads()->isDownloading(id) || downloads()->isDownloaded(id));
+        QVERIFY(_app->player()->positionNotifier()->position() >= 15000);
+        QTRY_VERIFY(!object(u"playerOptions"_s)->property("visible").toBool());
+
+        openOptions();
+        const QPointF info = overlapCentre(item(u"optionInfo"_s), item(u"chipVolume"_s));
+        QVERIFY2(info.x() >= 0, "the entry no longer lies over the chip");
+        tapAtScene(info);
+        QObject* shown = object(u"playerTrackInfo"_s);
+        QTRY_VERIFY(shown->property("opened").toBool());
+        QVERIFY(!object(u"volumePopup"_s)->property("visible").toBool());
+        QMetaObject::invokeMethod(shown, "close");
+        QTRY_VERIFY(!shown->property("visible").toBool());
     }
 };
 

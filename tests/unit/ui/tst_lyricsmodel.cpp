@@ -177,14 +177,17 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("line");
         QTest::addColumn<int>("previewRows");
+        QTest::addColumn<int>("view");
         QTest::addColumn<int>("offset");
-        QTest::newRow("three lines at the last") << 3 << 2 << 1 << 0;
-        QTest::newRow("ten lines at line 8") << 10 << 8 << 2 << 112;
-        QTest::newRow("twenty at the first") << 20 << 0 << 6 << 0;
-        QTest::newRow("twenty at line 10") << 20 << 10 << 6 << 448;
-        QTest::newRow("twenty at the last") << 20 << 19 << 1 << 672;
-        QTest::newRow("five lines never scroll") << 5 << 4 << 1 << 0;
-        QTest::newRow("no lines") << 0 << 0 << 0 << 0;
+        QTest::newRow("three lines at the last") << 3 << 2 << 1 << 448 << 0;
+        QTest::newRow("ten lines at line 8") << 10 << 8 << 2 << 448 << 112;
+        QTest::newRow("ten lines at line 8, taller view") << 10 << 8 << 2 << 600 << 0;
+        QTest::newRow("twenty at the first") << 20 << 0 << 6 << 448 << 0;
+        QTest::newRow("twenty at line 10") << 20 << 10 << 6 << 448 << 448;
+        QTest::newRow("twenty at the last") << 20 << 19 << 1 << 448 << 672;
+        QTest::newRow("twenty at the last, taller view") << 20 << 19 << 1 << 600 << 520;
+        QTest::newRow("five lines never scroll") << 5 << 4 << 1 << 448 << 0;
+        QTest::newRow("no lines") << 0 << 0 << 0 << 448 << 0;
     }
     void previewTextsAndListOffsets()
     {
@@ -204,7 +207,8 @@ private slots:
         QTEST(int(texts.size()), "previewRows");
         if (count > 0)
             QCOMPARE(texts.first(), u"l%1"_s.arg(line + 1));
-        QTEST(LyricsModel::offsetForLine(line, count), "offset");
+        QFETCH(int, view);
+        QTEST(LyricsModel::offsetForLine(line, count, view), "offset");
     }
 };
 
