@@ -9,7 +9,13 @@ Item {
     property real enterScale: 1
 
     visible: opacity > 0
-    Component.onCompleted: opacity = shown ? 1 : 0
+    // Built as it is: the binding that sets `shown` while the layer is built must not start a fade
+    // (a hidden player view fading out at start would be visible and ask for the lyrics meanwhile).
+    Component.onCompleted: {
+        fadeIn.stop()
+        fadeOut.stop()
+        opacity = shown ? 1 : 0
+    }
     onShownChanged: {
         if (shown) {
             fadeOut.stop()

@@ -3,11 +3,13 @@
 #include "core/KeyValueStore.h"
 #include "playback/PlayerPositionNotifier.h"
 #include "playback/PlayerProvider.h"
+#include "ui/LyricsCache.h"
 
 #include <QAbstractItemModel>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QSet>
 #include <QTest>
 
 #include <qcorotask.h>
@@ -192,6 +194,52 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shellState(), 8000);
         QTRY_COMPARE(shellState()->property("showLyrics").toBool(), false);
         shellState()->setProperty("showLyrics", true);
+    }
+
+    // A track's lyrics are asked for by the view that shows them, once: nothing while the lyrics
+    // column is hidden (the phone layout's player is hidden too), one request per track while it shows.
+    void eachTracksLyricsAreAskedForOnceAndOnlyWhileShown()
+    {
+        LyricsCache::shared().clear();
+        const QList<Track> popular = QCoro::waitFor(_app->api()->getPopular());
+        QVERIFY(popular.size() >= 5);
+        QSet<QString> records;
+        for (const Track& track : popular.first(5))
+            records.insert(LyricsCache::keyOf(track.artist(), track.title()));
+        QCOMPARE(records.size(), 5);
+        const auto asked = [this] { return _service.log().count("GET /api/lyrics "); };
+        const qsizetype before = asked();
+        PlayerProvider* player = _app->player();
+        QObject* lyrics = object(u"desktopLyrics"_s);
+        QVERIFY(!shellState()->property("playerOpen").toBool());
+        _app->window()->requestActivate(); // the window the restart opened takes the keys
+        QVERIFY(QTest::qWaitForWindowActive(_app->window()));
+
+        // The next track once the one before plays: mpv moves on from a loaded item.
+        const auto playNext = [&](int next) {
+            QTRY_VERIFY_WITH_TIMEOUT(player->positionNotifier()->position() > 0, 8000);
+            key(Qt::Key_Right, Qt::ControlModifier);
+            QTRY_COMPARE(player->currentIndex(), next);
+        };
+
+        // Three tracks with the player view closed, so the column is hidden.
+        player->playList(popular.first(5), 0);
+        QTRY_COMPARE(player->currentIndex(), 0);
+        playNext(1);
+        playNext(2);
+
+        // Shown, the column asks for the track that plays; then once for each next one.
+        click(item(u"barOpen"_s));
+        QVERIFY(shellState()->property("showLyrics").toBool());
+        QTRY_COMPARE(asked(), before + 1);
+        QTRY_VERIFY(!lyrics->property("loading").toBool());
+        for (const int next : {3, 4}) {
+            playNext(next);
+            QTRY_VERIFY(!lyrics->property("loading").toBool());
+            QTRY_COMPARE(asked(), before + next - 1);
+        }
+        QCOMPARE(asked(), before + 3);
+        key(Qt::Key_Escape);
     }
 };
 
