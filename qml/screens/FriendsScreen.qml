@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import "../widgets"
 import Sonvira.Appearance
 import Sonvira.Core
@@ -7,7 +8,9 @@ import Sonvira.Service
 import Sonvira.Ui
 
 // The friends tab: the count, the requests waiting for an answer, the friends' cards (each opens
-// the friend's public profile) and the requests sheet. Pulling the list down reloads it.
+// the friend's public profile) and the requests sheet. The lists reload whenever the tab is shown
+// (on its first visit, on coming back to it, on leaving a page over it), by pulling the list down,
+// and on a wide window by its refresh control or F5.
 Item {
     id: root
     objectName: "friendsScreen"
@@ -17,7 +20,14 @@ Item {
         objectName: "friendsModel"
         api: ApiService
     }
-    Component.onCompleted: friends.load()
+    Component.onCompleted: if (visible) friends.load()
+    onVisibleChanged: if (visible) friends.load()
+
+    Shortcut {
+        enabled: root.visible
+        sequence: StandardKey.Refresh
+        onActivated: friends.load()
+    }
 
     function openProfile(username) {
         StackView.view.push(Qt.resolvedUrl("UserProfileScreen.qml"), { username: username })
@@ -60,7 +70,27 @@ Item {
                         font.pixelSize: 14
                     }
                 }
+                // A pointer has no pull gesture: wide windows get a refresh control.
+                HoverIcon {
+                    objectName: "friendsRefreshButton"
+                    visible: Window.width > 700
+                    anchors.right: addButton.left
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    boxSize: 40
+                    icon: friends.loading ? "" : "\ue5d5" // refresh
+                    tooltip: "Обновить (F5)"
+                    name: "Обновить"
+                    onClicked: friends.load()
+
+                    ProgressRing {
+                        anchors.centerIn: parent
+                        visible: friends.loading
+                        side: 18
+                    }
+                }
                 Rectangle {
+                    id: addButton
                     objectName: "friendsAddButton"
                     anchors.right: parent.right
                     anchors.rightMargin: 20
@@ -80,6 +110,11 @@ Item {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: root.openRequests()
+                    }
+                    PressTarget {
+                        name: "Заявки в друзья"
+                        radius: parent.radius
+                        onActivated: root.openRequests()
                     }
                     Rectangle {
                         objectName: "friendsBadge"
@@ -145,6 +180,11 @@ Item {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.openRequests()
+                }
+                PressTarget {
+                    name: "Новых заявок: " + friends.incoming.count
+                    radius: parent.radius
+                    onActivated: root.openRequests()
                 }
             }
         }

@@ -11,8 +11,9 @@ import Sonvira.Ui
 Rectangle {
     id: screen
 
-
     color: ThemeProvider.bg
+
+    PointerFocusReset {}
 
     OnboardingModel {
         id: model
@@ -139,6 +140,11 @@ Rectangle {
                     valid: model.nameValid
                     text: model.name
                     onEdited: (text) => model.name = text
+                    onAccepted: {
+                        model.confirmName()
+                        if (model.nameDone)
+                            userField.takeFocus()
+                    }
                 }
                 Gap { height: 14 }
                 MainButton {
@@ -174,12 +180,14 @@ Rectangle {
                         Behavior on opacity { NumberAnimation { duration: 550; easing.type: Easing.OutCubic } }
 
                         OnboardingField {
+                            id: userField
                             width: parent.width
                             hint: "Юзернейм (от 3 символов)"
                             objectName: "userField"
                             valid: model.userValid
                             text: model.user
                             onEdited: (text) => model.user = text
+                            onAccepted: model.registerAccount()
                         }
                         OnboardingField {
                             width: parent.width
@@ -189,6 +197,7 @@ Rectangle {
                             valid: model.emailValid
                             text: model.email
                             onEdited: (text) => model.email = text
+                            onAccepted: model.registerAccount()
                         }
                         OnboardingField {
                             width: parent.width
@@ -198,6 +207,7 @@ Rectangle {
                             valid: model.passwordValid
                             text: model.password
                             onEdited: (text) => model.password = text
+                            onAccepted: model.registerAccount()
                         }
                         ErrorText {}
                         MainButton {
@@ -266,6 +276,7 @@ Rectangle {
                         background: null
                         text: model.code
                         onTextEdited: model.code = text
+                        onAccepted: model.verify()
                     }
                 }
                 ErrorText {}
@@ -310,6 +321,7 @@ Rectangle {
                     valid: model.loginUserValid
                     text: model.loginUser
                     onEdited: (text) => model.loginUser = text
+                    onAccepted: model.login()
                 }
                 Gap { height: 14 }
                 OnboardingField {
@@ -320,6 +332,7 @@ Rectangle {
                     valid: model.loginPasswordValid
                     text: model.loginPassword
                     onEdited: (text) => model.loginPassword = text
+                    onAccepted: model.login()
                 }
                 ErrorText {}
                 Gap { height: 16 }

@@ -29,6 +29,9 @@ Item {
         player: PlayerProvider
         api: ApiService
         downloads: DownloadsProvider
+        // The preview card and the full lyrics show only while the player is open, and never in the
+        // desktop layout, whose player view asks for its own.
+        shown: root.visible
     }
     // The options sheet's like: it outlives the sheet, so its failure notice still shows.
     LikeFlow {

@@ -43,6 +43,7 @@ Item {
             hint: "Имя пользователя"
             text: form.username
             onEdited: value => form.username = value
+            onAccepted: form.submit()
         }
         AuthField {
             objectName: "signInPassword"
@@ -113,6 +114,12 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: form.submit()
             }
+            PressTarget {
+                name: form.registering ? "Создать аккаунт" : "Войти"
+                radius: parent.radius
+                enabled: !form.busy
+                onActivated: form.submit()
+            }
         }
 
         Text {
@@ -129,6 +136,11 @@ Item {
                 anchors.margins: -8
                 cursorShape: Qt.PointingHandCursor
                 onClicked: form.switchMode()
+            }
+            PressTarget {
+                role: Accessible.Link
+                name: form.registering ? "Войти" : "Зарегистрироваться"
+                onActivated: form.switchMode()
             }
         }
     }

@@ -99,7 +99,11 @@ Item {
 
                         HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
                         MouseArea { anchors.fill: parent; onClicked: root.selected(row.index) }
+                        // Over the part of the row the sidebar shows, so that its ring is not cut off.
                         PressTarget {
+                            anchors.fill: undefined
+                            width: Math.min(row.width, root.width - 20)
+                            height: row.height
                             role: Accessible.PageTab
                             name: row.modelData.label
                             radius: row.radius
@@ -107,9 +111,13 @@ Item {
                             checked: row.selected
                             onActivated: root.selected(row.index)
                         }
-                        ToolTip.visible: !root.expanded && rowHover.hovered
-                        ToolTip.delay: 400
-                        ToolTip.text: modelData.label
+                        // The row's own, not the window's shared one, which would be left with a
+                        // parent destroyed under it when the shell goes.
+                        ToolTip {
+                            visible: !root.expanded && rowHover.hovered
+                            delay: 400
+                            text: row.modelData.label
+                        }
 
                         Row {
                             anchors.verticalCenter: parent.verticalCenter

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../screens"
+import "../widgets"
 import Sonvira.App
 import Sonvira.Appearance
 import Sonvira.Playback
@@ -67,6 +68,8 @@ Rectangle {
 
     color: ThemeProvider.bg
     Component.onCompleted: takeTabRequest()
+
+    PointerFocusReset {}
 
     Connections {
         target: SonviraApp

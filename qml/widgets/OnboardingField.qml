@@ -14,6 +14,12 @@ Item {
 
     // The listener changed the text (not a change from a binding).
     signal edited(string text)
+    // Enter or Return: the form is sent.
+    signal accepted()
+
+    function takeFocus() {
+        input.forceActiveFocus(Qt.OtherFocusReason)
+    }
 
     implicitHeight: input.implicitHeight
     opacity: enabled ? 1 : 0.6
@@ -59,6 +65,7 @@ Item {
         inputMethodHints: root.inputHints | (root.password ? Qt.ImhHiddenText | Qt.ImhNoPredictiveText : 0)
         background: null
         onTextEdited: root.edited(text)
+        onAccepted: root.accepted()
     }
 
     Text {

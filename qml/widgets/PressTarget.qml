@@ -4,8 +4,10 @@ import Sonvira.Appearance
 // The keyboard and screen-reader face of a pointer control, laid over it: Tab reaches it, Enter,
 // Return and Space press it, a ring in the accent colour shows the focus, and assistive technology
 // reads its role and name and can press it. A control that takes the focus inside a scrolling view
-// is scrolled into sight. The control takes its own pointer taps, with a MouseArea: a TapHandler
-// beside it would also fire under a popup or a control laid over it.
+// is scrolled into sight. The control takes its own pointer taps, with a MouseArea (a TapHandler
+// beside it would also fire under a popup or a control laid over it), and they never take the focus:
+// a pointer press anywhere hands it to the screen's PointerFocusReset, so the ring goes and Space is
+// the window's play key again.
 Item {
     id: root
 
@@ -60,6 +62,7 @@ Item {
 
     Rectangle {
         objectName: "focusRing"
+        // Outside the control, so that it shows on accent fills too.
         anchors.fill: parent
         anchors.margins: -3
         radius: root.radius > 0 ? root.radius + 3 : 0

@@ -28,13 +28,19 @@ std::optional<Lyrics> Lyrics::fromJson(const QJsonObject& json, Texts texts)
         const auto time = json::number(line, "time"_L1);
         if (!text || !time)
             return std::nullopt;
-        const QString given = text->value_or(QString());
-        if (texts == Texts::AsGiven)
-            lyrics.lines.append(LyricLine{time->value_or(0.0), given});
-        else if (const QString trimmed = given.trimmed(); !trimmed.isEmpty())
-            lyrics.lines.append(LyricLine{time->value_or(0.0), trimmed});
+        lyrics.lines.append(LyricLine{time->value_or(0.0), text->value_or(QString())});
     }
+    if (texts == Texts::Trimmed)
+        lyrics.lines = trimmed(std::move(lyrics.lines));
     return lyrics;
+}
+
+QList<LyricLine> Lyrics::trimmed(QList<LyricLine> lines)
+{
+    for (LyricLine& line : lines)
+        line.text = line.text.trimmed();
+    lines.removeIf([](const LyricLine& line) { return line.text.isEmpty(); });
+    return lines;
 }
 
 std::variant<Lyrics, Lyrics::Missing> Lyrics::fromAnswer(const std::optional<QJsonObject>& answer,

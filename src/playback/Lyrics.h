@@ -41,6 +41,9 @@ public:
     static std::variant<Lyrics, Missing> fromAnswer(const std::optional<QJsonObject>& answer,
                                                     Texts texts = Texts::Trimmed);
 
+    // The phone views' texts of lines read as given: trimmed, the blank ones left out.
+    static QList<LyricLine> trimmed(QList<LyricLine> lines);
+
     // Timed when at least one line starts after 0 s.
     static bool isTimed(const QList<LyricLine>& lines);
     // The line that is sung at the position: the last one whose time has come before the first

@@ -78,15 +78,12 @@ void DesktopLyricsModel::_ensureLyrics()
 QCoro::Task<> DesktopLyricsModel::_request(Track track, QString key)
 {
     QPointer<DesktopLyricsModel> self(this);
-    QCoro::Task<std::optional<QJsonObject>> answer = _api->getLyrics(track.artist(), track.title());
-    const std::variant<Lyrics, Lyrics::Missing> read =
-        Lyrics::fromAnswer(co_await answer, Lyrics::Texts::AsGiven);
-    const Lyrics* lyrics = std::get_if<Lyrics>(&read);
-    // Found lyrics are kept also when the view went or the track changed meanwhile.
-    if (lyrics)
-        LyricsCache::shared().insert(key, *lyrics);
+    // The cache keeps found lyrics also when the view went or the track changed meanwhile.
+    QCoro::Task<LyricsCache::Answer> answer = LyricsCache::shared().fetch(_api, track.artist(), track.title());
+    const LyricsCache::Answer read = co_await answer;
     if (!self || _key != key)
         co_return;
+    const Lyrics* lyrics = std::get_if<Lyrics>(&read);
     _setLoading(false);
     if (lyrics)
         _show(lyrics->lines, lyrics->synced, {});

@@ -17,7 +17,8 @@
 // before the first line.
 //
 // Found records are kept in the process-wide LyricsCache under "artist|title", so tracks with the
-// same artist and title share one record and a track shown again costs no request. While the column
+// same artist and title share one record, a track shown again costs no request, and a request the
+// phone's player view has on its way is waited for rather than sent again. While the column
 // is hidden (`shown` false) nothing is requested, and the current line and the countdown stay as they
 // were. `currentLine` is -1 before the first line and for lyrics that are not synced; it and
 // `countdown` are announced only when they move.

@@ -11,9 +11,9 @@
 
 #include <qcorotask.h>
 
-// The friends tab: the listener's friends and the requests waiting for an answer, reloaded after
-// the first frame, by pulling down, after the requests sheet closes and after a removal. A reload
-// that gets no answer keeps the lists as they were.
+// The friends tab: the listener's friends and the requests waiting for an answer, reloaded whenever
+// the tab is shown, by pulling down or the refresh control, after the requests sheet closes and
+// after a removal. A reload that gets no answer keeps the lists as they were.
 class FriendsModel : public QObject
 {
     Q_OBJECT

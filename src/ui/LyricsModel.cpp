@@ -39,6 +39,16 @@ void LyricsModel::setDownloads(DownloadsProvider* downloads)
     _follow();
 }
 
+void LyricsModel::setShown(bool shown)
+{
+    if (_shown == shown)
+        return;
+    _shown = shown;
+    emit shownChanged();
+    if (_shown && _following && _player->current().isValid() && _player->current().id() != _trackId)
+        _load(_player->current());
+}
+
 void LyricsModel::_follow()
 {
     if (_following || !_player || !_api || !_downloads)
@@ -47,7 +57,7 @@ void LyricsModel::_follow()
     connect(_player, &PlayerProvider::currentIdChanged, this, &LyricsModel::_onCurrentChanged);
     connect(_player->positionNotifier(), &PlayerPositionNotifier::changed, this,
             &LyricsModel::_updateCurrentLine);
-    if (_player->current().isValid())
+    if (_shown && _player->current().isValid())
         _load(_player->current());
 }
 
@@ -57,11 +67,13 @@ void LyricsModel::_onCurrentChanged()
     if (!current.isValid() || current.id() == _trackId)
         return;
     _reset();
-    _load(current);
+    if (_shown)
+        _load(current);
 }
 
 void LyricsModel::_reset()
 {
+    ++_request; // an answer on its way is for the track that went
     _setLines({});
     _setMessage({});
     _setLoading(false);
@@ -79,27 +91,27 @@ QCoro::Task<> LyricsModel::_load(Track track)
     _setLines({});
     _setTrackId(id);
 
-    std::optional<QJsonObject> record = _downloads ? _downloads->lyricsFor(id) : std::nullopt;
-    if (!record && _api) {
-        QPointer<LyricsModel> self(this);
-        QCoro::Task<std::optional<QJsonObject>> answer = _api->getLyrics(track.artist(), track.title());
-        record = co_await answer;
-        if (!self || request != _request)
-            co_return;
+    const std::optional<QJsonObject> stored = _downloads ? _downloads->lyricsFor(id) : std::nullopt;
+    if (stored || !_api) {
+        _apply(Lyrics::fromAnswer(stored, Lyrics::Texts::AsGiven));
+        co_return;
     }
-    _apply(record);
+    QPointer<LyricsModel> self(this);
+    QCoro::Task<LyricsCache::Answer> answer = LyricsCache::shared().fetch(_api, track.artist(), track.title());
+    LyricsCache::Answer read = co_await answer;
+    if (self && request == _request)
+        _apply(std::move(read));
 }
 
-void LyricsModel::_apply(const std::optional<QJsonObject>& record)
+void LyricsModel::_apply(LyricsCache::Answer read)
 {
     _setLoading(false);
-    std::variant<Lyrics, Lyrics::Missing> read = Lyrics::fromAnswer(record);
     if (const Lyrics::Missing* missing = std::get_if<Lyrics::Missing>(&read)) {
         _setMessage(*missing == Lyrics::Missing::Unreadable ? loadFailed : notFound);
         return;
     }
     // No line left after the blank ones went: no message, the views say "Текст не найден".
-    _setLines(std::move(std::get<Lyrics>(read).lines));
+    _setLines(Lyrics::trimmed(std::move(std::get<Lyrics>(read).lines)));
 }
 
 void LyricsModel::_setLines(QList<LyricLine> lines)

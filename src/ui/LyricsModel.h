@@ -5,6 +5,7 @@
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
 #include "ui/LyricLinesModel.h"
+#include "ui/LyricsCache.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,12 +17,14 @@
 // The phone player's lyrics: the current track's lines (trimmed, blank ones left out), whether they
 // are loading, the message shown instead of them, and the line that is sung now.
 //
-// It loads when the current track's id changes (a downloaded track's stored record first, without a
-// request), numbers its loads so that only the latest one lands, and asks nothing again for a track
-// whose lyrics were not found while it stays current. `currentLine` is announced only when its
-// index moves, never on a position tick that keeps the same line.
+// It loads when the current track's id changes while a view shows lyrics (`shown`; hidden, it only
+// lets the old track's lines go, and loads when shown again): a downloaded track's stored record
+// first, without a request, else through the process-wide LyricsCache, which the desktop player
+// view's lyrics share. It numbers its loads so that only the latest one lands, and asks nothing
+// again for a track whose lyrics were not found while it stays current. `currentLine` is announced
+// only when its index moves, never on a position tick that keeps the same line.
 //
-//   LyricsModel { player: PlayerProvider; api: ApiService; downloads: DownloadsProvider }
+//   LyricsModel { player: PlayerProvider; api: ApiService; downloads: DownloadsProvider; shown: visible }
 class LyricsModel : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,7 @@ class LyricsModel : public QObject
     Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(ApiService* api READ api WRITE setApi NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(DownloadsProvider* downloads READ downloads WRITE setDownloads NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(LyricLinesModel* lines READ lines CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
@@ -50,6 +54,9 @@ public:
     void setApi(ApiService* api);
     DownloadsProvider* downloads() const { return _downloads; }
     void setDownloads(DownloadsProvider* downloads);
+    bool shown() const { return _shown; }
+    // Showing a view of the lyrics loads the current track's when they are not held yet.
+    void setShown(bool shown);
 
     LyricLinesModel* lines() { return &_lines; }
     bool loading() const { return _loading; }
@@ -68,6 +75,7 @@ public:
 
 signals:
     void servicesChanged();
+    void shownChanged();
     void loadingChanged();
     void messageChanged();
     void trackIdChanged();
@@ -84,13 +92,14 @@ private:
     void _setLoading(bool loading);
     void _setMessage(const QString& message);
     void _setTrackId(const QString& id);
-    void _apply(const std::optional<QJsonObject>& record);
+    void _apply(LyricsCache::Answer read);
     QCoro::Task<> _load(Track track);
 
     QPointer<PlayerProvider> _player;
     QPointer<ApiService> _api;
     QPointer<DownloadsProvider> _downloads;
     bool _following = false;
+    bool _shown = false; // nothing is asked for before a view says it shows the lyrics
     LyricLinesModel _lines;
     bool _loading = false;
     QString _message;

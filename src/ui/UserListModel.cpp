@@ -32,6 +32,8 @@ QString UserListModel::initialOf(const QString& name)
 
 void UserListModel::replace(QList<Entry> entries)
 {
+    if (entries == _entries)
+        return;
     const bool countMoves = entries.size() != _entries.size();
     beginResetModel();
     _entries = std::move(entries);

@@ -24,6 +24,8 @@ public:
         QString username;
         QString displayName;
         QString avatarUrl; // as the service gave it; empty when none
+
+        friend bool operator==(const Entry&, const Entry&) = default;
     };
 
     explicit UserListModel(QObject* parent = nullptr);
@@ -35,6 +37,8 @@ public:
     // The first character of the name in upper case, "?" for an empty name.
     static QString initialOf(const QString& name);
 
+    // An unchanged list keeps its rows, and so a view its delegates and scroll position: the friends
+    // tab reloads whenever it is shown.
     void replace(QList<Entry> entries);
     int count() const { return int(_entries.size()); }
 

@@ -3,11 +3,13 @@
 #include "core/KeyValueStore.h"
 #include "playback/PlayerPositionNotifier.h"
 #include "playback/PlayerProvider.h"
+#include "ui/LyricsCache.h"
 
 #include <QAbstractItemModel>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +24,17 @@ class TestE2eDesktop : public SignedInAppTest
     Q_OBJECT
 
     QObject* shellState() { return object(u"desktopShellState"_s); }
+
+    // Whether the item lies inside every item around it that clips what it draws.
+    static bool wholeInSight(QQuickItem* item)
+    {
+        const QRectF area = item->mapRectToScene(item->boundingRect());
+        for (QQuickItem* around = item->parentItem(); around; around = around->parentItem()) {
+            if (around->clip() && !around->mapRectToScene(around->boundingRect()).contains(area))
+                return false;
+        }
+        return true;
+    }
 
 private slots:
     void initTestCase()
@@ -202,6 +215,99 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shellState(), 8000);
         QTRY_COMPARE(shellState()->property("showLyrics").toBool(), false);
         shellState()->setProperty("showLyrics", true);
+    }
+
+    // Tab reaches the sidebar, whose ring shows whole on the collapsed bar; a click of the mouse then
+    // hands the keys back to the window: the ring goes, and Space plays and pauses rather than press
+    // the entry Tab had reached. A click outside the search field does the same for the field.
+    void aClickGivesSpaceBackToPlayAndPause()
+    {
+        PlayerProvider* player = _app->player();
+        QQuickWindow* window = _app->window();
+        auto* home = qobject_cast<QAbstractItemModel*>(object(u"homeModel"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(home && home->rowCount() > 0, 8000);
+        QVERIFY(QMetaObject::invokeMethod(home, "play", Q_ARG(int, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 8000);
+        QObject* shell = object(u"shell"_s);
+        window->requestActivate(); // the window the restart opened takes the keys
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::mouseMove(window, item(u"topBar"_s)->mapToScene(QPointF(300, 30)).toPoint());
+        QTRY_COMPARE(item(u"sidebar"_s)->width(), 72.0);
+
+        key(Qt::Key_Tab);
+        QQuickItem* focused = window->activeFocusItem();
+        QCOMPARE(focused->property("name").toString(), u"Главная"_s);
+        auto* ring = focused->findChild<QQuickItem*>(u"focusRing"_s);
+        QVERIFY(ring && ring->isVisible());
+        QVERIFY2(wholeInSight(ring), "the ring is cut off");
+
+        // Where the collapsed bar shows the row's icon.
+        clickAt(item(u"navRow3"_s), QPointF(30, 22));
+        QCOMPARE(shell->property("tab").toInt(), 3);
+        QVERIFY(!ring->isVisible());
+        key(Qt::Key_Space);
+        QTRY_VERIFY(!player->playing());
+        QCOMPARE(shell->property("tab").toInt(), 3);
+
+        clickAt(item(u"navRow0"_s), QPointF(30, 22));
+        QTest::mouseMove(window,
+                         item(u"topBar"_s)->mapToScene(QPointF(300, 30)).toPoint()); // off the sidebar
+        QQuickItem* field = item(u"searchField"_s);
+        QTRY_VERIFY(field && field->isVisible());
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        key(Qt::Key_Space);
+        QCOMPARE(field->property("text").toString(), u" "_s);
+        QVERIFY(!player->playing());
+        click(item(u"topBar"_s));
+        QVERIFY(!field->hasActiveFocus());
+        key(Qt::Key_Space);
+        QTRY_VERIFY(player->playing());
+        field->setProperty("text", QString());
+    }
+
+    // A track's lyrics are asked for by the view that shows them, once: nothing while the lyrics
+    // column is hidden (the phone layout's player is hidden too), one request per track while it shows.
+    void eachTracksLyricsAreAskedForOnceAndOnlyWhileShown()
+    {
+        LyricsCache::shared().clear();
+        const QList<Track> popular = QCoro::waitFor(_app->api()->getPopular());
+        QVERIFY(popular.size() >= 5);
+        QSet<QString> records;
+        for (const Track& track : popular.first(5))
+            records.insert(LyricsCache::keyOf(track.artist(), track.title()));
+        QCOMPARE(records.size(), 5);
+        const auto asked = [this] { return _service.log().count("GET /api/lyrics "); };
+        const qsizetype before = asked();
+        PlayerProvider* player = _app->player();
+        QObject* lyrics = object(u"desktopLyrics"_s);
+        QVERIFY(!shellState()->property("playerOpen").toBool());
+
+        // The next track once the one before plays: mpv moves on from a loaded item.
+        const auto playNext = [&](int next) {
+            QTRY_VERIFY_WITH_TIMEOUT(player->positionNotifier()->position() > 0, 8000);
+            key(Qt::Key_Right, Qt::ControlModifier);
+            QTRY_COMPARE(player->currentIndex(), next);
+        };
+
+        // Three tracks with the player view closed, so the column is hidden.
+        player->playList(popular.first(5), 0);
+        QTRY_COMPARE(player->currentIndex(), 0);
+        playNext(1);
+        playNext(2);
+
+        // Shown, the column asks for the track that plays; then once for each next one.
+        click(item(u"barOpen"_s));
+        QVERIFY(shellState()->property("showLyrics").toBool());
+        QTRY_COMPARE(asked(), before + 1);
+        QTRY_VERIFY(!lyrics->property("loading").toBool());
+        for (const int next : {3, 4}) {
+            playNext(next);
+            QTRY_VERIFY(!lyrics->property("loading").toBool());
+            QTRY_COMPARE(asked(), before + next - 1);
+        }
+        QCOMPARE(asked(), before + 3);
+        key(Qt::Key_Escape);
     }
 };
 

@@ -123,6 +123,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
     }
 
+    // Enter sends the form of the step whose field has the cursor: the sign-in, the name and the account.
+    void enterSendsEachForm()
+    {
+        QCoro::waitFor(_app->api()->logout());
+        QTRY_VERIFY(!_app->loggedIn());
+        QTRY_VERIFY(model());
+        click("haveAccountLink");
+        waitForStep(3);
+        type("loginUserField", u"anya"_s);
+        type("loginPasswordField", u"pass1"_s);
+        QTest::keyClick(_app->window(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+
+        QCoro::waitFor(_app->api()->logout());
+        QTRY_VERIFY(!_app->loggedIn());
+        QTRY_VERIFY(model());
+        click("startButton");
+        waitForStep(1);
+        type("nameField", u"Вера"_s);
+        QTest::keyClick(_app->window(), Qt::Key_Enter); // the keypad's
+        QTRY_VERIFY(model()->property("nameDone").toBool());
+        QTRY_VERIFY(item("userField")->isAncestorOf(_app->window()->activeFocusItem())); // typing goes on there
+        type("userField", u"vera"_s);
+        type("emailField", u"vera@example.org"_s);
+        type("passwordField", u"pass2"_s);
+        QTest::keyClick(_app->window(), Qt::Key_Return);
+        waitForStep(2);
+    }
+
     // A guest opens a shared track; at 10 s the limit stops it, and the dialog's "Войти" leads to
     // the sign-in.
     void theGuestLimitsSignInLeadsToTheSignIn()

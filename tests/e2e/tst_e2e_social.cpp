@@ -196,6 +196,41 @@ private slots:
         QVERIFY(stored.loadFromData(me.body));
         QCOMPARE(stored.size(), QSize(1024, 1024));
     }
+
+    // Requests sent while the desktop's friends tab is away show, with the badge, when the listener
+    // comes back to it; one sent while it is shown, on its refresh control (a pointer has no pull).
+    void theFriendsTabShowsRequestsThatCameMeanwhile()
+    {
+        _app->window()->resize(1280, 800);
+        _app->setTabRequest(3);
+        QTRY_VERIFY(item(u"friendsRefreshButton"_s) && item(u"friendsRefreshButton"_s)->isVisible());
+        QObject* friends = object(u"friendsModel"_s);
+        QTRY_VERIFY(!friends->property("loading").toBool());
+        QQuickItem* badge = item(u"friendsBadge"_s);
+        QVERIFY(!badge->isVisible());
+        const auto incoming = [&] { return userList("friendsModel", "incoming")->property("count").toInt(); };
+        QCOMPARE(incoming(), 0);
+        _app->setTabRequest(0);
+
+        const auto sendRequest = [this](const QString& from) {
+            ServiceClient other(_service.baseUrl());
+            QVERIFY(other.signUpWithoutEmail(from));
+            QVERIFY(other.post(u"/api/friends/request"_s, {{"username", "anya"}}).error().isEmpty());
+        };
+        sendRequest(u"cleo"_s);
+        clickAt(item(u"navRow3"_s), QPointF(30, 22)); // where the collapsed sidebar shows its icon
+        QTRY_COMPARE(incoming(), 1);
+        QTRY_VERIFY(badge->isVisible());
+        QCOMPARE(badge->findChild<QQuickItem*>()->property("text").toString(), u"1"_s);
+
+        sendRequest(u"dana"_s);
+        QTRY_VERIFY(!friends->property("loading").toBool());
+        click(item(u"friendsRefreshButton"_s));
+        QTRY_COMPARE(incoming(), 2);
+        QCOMPARE(badge->findChild<QQuickItem*>()->property("text").toString(), u"2"_s);
+        QQuickItem* refresh = item(u"friendsRefreshButton"_s);
+        QCOMPARE(refresh->property("name").toString(), u"Обновить"_s);
+    }
 };
 
 QTEST_MAIN(TestE2eSocial)

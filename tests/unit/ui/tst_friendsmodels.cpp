@@ -102,6 +102,11 @@ private slots:
         QCOMPARE(row(m.friends(), 1, UserListModel::InitialRole), u"E"_s);
         QCOMPARE(m.incoming()->count(), 1);
 
+        // The same answer again leaves the rows as they are (the tab reloads whenever it is shown).
+        QSignalSpy reset(m.friends(), &QAbstractItemModel::modelReset);
+        QCoro::waitFor(m.reload());
+        QCOMPARE(reset.count(), 0);
+
         _server->script("/api/friends", unusable());
         QCoro::waitFor(m.reload());
         QVERIFY(!m.loading());

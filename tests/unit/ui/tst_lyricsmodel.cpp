@@ -1,5 +1,7 @@
 #include "LibraryHarness.h"
 #include "playback/PlayerPositionNotifier.h"
+#include "ui/DesktopLyricsModel.h"
+#include "ui/LyricsCache.h"
 #include "ui/LyricsModel.h"
 
 #include <QAbstractItemModelTester>
@@ -39,12 +41,13 @@ class TestLyricsModel : public LibraryTestCase
 {
     Q_OBJECT
 
-    // A lyrics model of a screen, following the harness's shared objects.
+    // The lyrics model of a screen that shows them, following the harness's shared objects.
     std::unique_ptr<LyricsModel> model()
     {
         auto m = std::make_unique<LyricsModel>();
         new QAbstractItemModelTester(m->lines(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      m.get());
+        m->setShown(true);
         m->setPlayer(_app->player.get());
         m->setApi(_app->api.get());
         m->setDownloads(_app->downloads.get());
@@ -53,7 +56,11 @@ class TestLyricsModel : public LibraryTestCase
     void play(const Track& t) { _app->player->playList({t}, 0); }
 
 private slots:
-    void init() { setUp(); }
+    void init()
+    {
+        setUp();
+        LyricsCache::shared().clear();
+    }
     void cleanup() { tearDown(); }
 
     void answersEndInTheirStates_data()
@@ -107,6 +114,54 @@ private slots:
         _app->player->addToQueue(track(u"b"_s));
         QCOMPARE(_server->requestCount("/api/lyrics"), 1);
         QVERIFY(!m->loading());
+    }
+
+    // The phone's player is hidden while it is closed and in the desktop layout: it asks for nothing
+    // then, lets the old track's lines go when the track changes, and loads once shown.
+    void aHiddenPlayerAsksNothingUntilShown()
+    {
+        start();
+        _server->script("/api/lyrics", lyricsAnswer(synced));
+        play(track(u"a"_s));
+        auto m = model();
+        QTRY_COMPARE(m->lines()->rowCount(), 3);
+        m->setShown(false);
+        play(track(u"b"_s, u"Другая"_s));
+        play(track(u"c"_s, u"Третья"_s));
+        QCOMPARE(m->lines()->rowCount(), 0);
+        QVERIFY(!m->loading());
+        QCOMPARE(_server->requestCount("/api/lyrics"), 1);
+
+        m->setShown(true);
+        QVERIFY(m->loading());
+        QTRY_COMPARE(m->lines()->rowCount(), 3);
+        QCOMPARE(_server->requestCount("/api/lyrics"), 2);
+        QVERIFY(QString::fromUtf8(_server->requests().last().target).contains(u"track=%D0%A2"_s));
+        m->setShown(false);
+        m->setShown(true); // the same track: held
+        QCOMPARE(_server->requestCount("/api/lyrics"), 2);
+    }
+
+    // Both layouts' views of a track's lyrics share the request on its way and the record it brings.
+    void thePhoneAndDesktopViewsShareOneRequest()
+    {
+        start();
+        _server->script("/api/lyrics", lyricsAnswer(synced, 300));
+        play(track(u"a"_s));
+        auto phone = model();
+        DesktopLyricsModel desktop;
+        desktop.setPlayer(_app->player.get());
+        desktop.setApi(_app->api.get());
+        QVERIFY(phone->loading() && desktop.loading());
+        QTRY_VERIFY(!phone->loading() && !desktop.loading());
+        QCOMPARE(textsOf(*phone->lines()), (QStringList{u"intro"_s, u"first"_s, u"second"_s}));
+        QCOMPARE(textsOf(*desktop.lines()), (QStringList{u"intro"_s, u" first "_s, u"second"_s}));
+        QCOMPARE(_server->requestCount("/api/lyrics"), 1);
+
+        auto another = model(); // a view made later reads the held record
+        QVERIFY(!another->loading());
+        QCOMPARE(another->lines()->rowCount(), 3);
+        QCOMPARE(_server->requestCount("/api/lyrics"), 1);
     }
 
     void onlyTheLastOfTwoQuickSwitchesLands()
