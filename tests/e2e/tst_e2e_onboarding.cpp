@@ -67,6 +67,13 @@ class TestE2eOnboarding : public QObject
             QTest::sendKeyEvent(QTest::Click, _app->window(), key, QString(ch), Qt::NoModifier);
         }
     }
+    // Signed out through the service: onboarding shows again.
+    void signOut()
+    {
+        QCoro::waitFor(_app->api()->logout());
+        QTRY_VERIFY(!_app->loggedIn());
+        QTRY_VERIFY(model());
+    }
     void waitForStep(int step) { QTRY_COMPARE_WITH_TIMEOUT(model()->property("step").toInt(), step, 5000); }
 
 private slots:
@@ -105,9 +112,7 @@ private slots:
 
     void signsOutAndInAgain()
     {
-        QCoro::waitFor(_app->api()->logout());
-        QTRY_VERIFY(!_app->loggedIn());
-        QTRY_VERIFY(model());
+        signOut();
         click("haveAccountLink");
         waitForStep(3);
         type("loginUserField", u"anya"_s);
@@ -126,9 +131,7 @@ private slots:
     // Enter sends the form of the step whose field has the cursor: the sign-in, the name and the account.
     void enterSendsEachForm()
     {
-        QCoro::waitFor(_app->api()->logout());
-        QTRY_VERIFY(!_app->loggedIn());
-        QTRY_VERIFY(model());
+        signOut();
         click("haveAccountLink");
         waitForStep(3);
         type("loginUserField", u"anya"_s);
@@ -136,15 +139,14 @@ private slots:
         QTest::keyClick(_app->window(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
 
-        QCoro::waitFor(_app->api()->logout());
-        QTRY_VERIFY(!_app->loggedIn());
-        QTRY_VERIFY(model());
+        signOut();
         click("startButton");
         waitForStep(1);
         type("nameField", u"Вера"_s);
         QTest::keyClick(_app->window(), Qt::Key_Enter); // the keypad's
         QTRY_VERIFY(model()->property("nameDone").toBool());
-        QTRY_VERIFY(item("userField")->isAncestorOf(_app->window()->activeFocusItem())); // typing goes on there
+        QTRY_VERIFY(
+            item("userField")->isAncestorOf(_app->window()->activeFocusItem())); // typing goes on there
         type("userField", u"vera"_s);
         type("emailField", u"vera@example.org"_s);
         type("passwordField", u"pass2"_s);
@@ -156,9 +158,7 @@ private slots:
     // the sign-in.
     void theGuestLimitsSignInLeadsToTheSignIn()
     {
-        QCoro::waitFor(_app->api()->logout());
-        QTRY_VERIFY(!_app->loggedIn());
-        QTRY_VERIFY(model());
+        signOut();
         const QList<Track> popular = QCoro::waitFor(_app->api()->getPopular());
         QVERIFY(!popular.isEmpty());
         _app->receiveLink(u"sonvira://t/"_s + popular.first().id());
