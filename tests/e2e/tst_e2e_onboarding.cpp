@@ -38,34 +38,25 @@ class TestE2eOnboarding : public QObject
     }
     QObject* model() { return findInScene(_app->window()->contentItem(), u"onboardingModel"_s); }
 
-    // Shown in full: visible, enabled and opaque, with every item around it opaque too. The steps
-    // and the account fields fade in together with their slide, so this is also where they stop.
-    static bool settled(const QQuickItem* target)
-    {
-        if (!target->isVisible() || !target->isEnabled())
-            return false;
-        for (const QQuickItem* it = target; it; it = it->parentItem()) {
-            if (it->opacity() < 1)
-                return false;
-        }
-        return true;
-    }
-
     void click(const char* name)
     {
         QQuickItem* target = item(name);
-        QTRY_VERIFY(settled(target));
+        QTRY_VERIFY(shownInFull(target));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(_app->window(), Qt::LeftButton, {}, centre.toPoint());
     }
     void type(const char* field, const QString& text)
     {
         click(field);
-        for (const QChar ch : text) {
-            const auto key = ch.isLetterOrNumber() && ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode())
-                                                                         : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, _app->window(), key, QString(ch), Qt::NoModifier);
-        }
+        typeText(_app->window(), text);
+    }
+    // Onboarding's sign-in step, its fields filled in.
+    void fillSignIn(const QString& password)
+    {
+        click("haveAccountLink");
+        waitForStep(3);
+        type("loginUserField", u"anya"_s);
+        type("loginPasswordField", password);
     }
     // Signed out through the service: onboarding shows again.
     void signOut()
@@ -113,10 +104,7 @@ private slots:
     void signsOutAndInAgain()
     {
         signOut();
-        click("haveAccountLink");
-        waitForStep(3);
-        type("loginUserField", u"anya"_s);
-        type("loginPasswordField", u"wrong"_s);
+        fillSignIn(u"wrong"_s);
         click("loginButton");
         QTRY_VERIFY(!model()->property("error").toString().isEmpty());
         QVERIFY(!_app->loggedIn());
@@ -132,10 +120,7 @@ private slots:
     void enterSendsEachForm()
     {
         signOut();
-        click("haveAccountLink");
-        waitForStep(3);
-        type("loginUserField", u"anya"_s);
-        type("loginPasswordField", u"pass1"_s);
+        fillSignIn(u"pass1"_s);
         QTest::keyClick(_app->window(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
 
@@ -172,7 +157,7 @@ private slots:
         click("guestSignIn");
         waitForStep(3);
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QTRY_VERIFY(settled(item("loginUserField")));
+        QTRY_VERIFY(shownInFull(item("loginUserField")));
     }
 };
 

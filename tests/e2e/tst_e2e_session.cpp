@@ -25,31 +25,16 @@ class TestE2eSession : public SignedInAppTest
 
     QAbstractItemModel* home() { return qobject_cast<QAbstractItemModel*>(object(u"homeModel"_s)); }
 
-    // Shown in full: visible, enabled and opaque, with every item around it opaque too.
-    static bool settled(const QQuickItem* target)
-    {
-        if (!target || !target->isVisible() || !target->isEnabled())
-            return false;
-        for (const QQuickItem* it = target; it; it = it->parentItem()) {
-            if (it->opacity() < 1)
-                return false;
-        }
-        return true;
-    }
     void tap(const QString& name)
     {
         QQuickItem* target = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT(settled(target = item(name)), qPrintable(name), 8000);
+        QTRY_VERIFY2_WITH_TIMEOUT(shownInFull(target = item(name)), qPrintable(name), 8000);
         click(target);
     }
     void type(const QString& field, const QString& text)
     {
         tap(field);
-        for (const QChar ch : text) {
-            const auto key = ch.isLetterOrNumber() && ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode())
-                                                                         : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, _app->window(), key, QString(ch), Qt::NoModifier);
-        }
+        typeText(_app->window(), text);
     }
 
     // The track row at `index` of a list, brought into its view.
@@ -151,12 +136,12 @@ private slots:
             // Home: a tap plays the row; its menu likes a track the listener has not liked yet.
             QTRY_VERIFY_WITH_TIMEOUT(home() && home()->rowCount() > 2, 8000);
             QQuickItem* row = nullptr;
-            QTRY_VERIFY(settled(row = rowOf(u"trackList"_s, 0)));
+            QTRY_VERIFY(shownInFull(row = rowOf(u"trackList"_s, 0)));
             const QString played = trackIdOf(row);
             click(row);
             QTRY_COMPARE(_app->player()->current().id(), played);
             // Each visit likes another track, so that each has one to download.
-            QTRY_VERIFY(settled(row = rowOf(u"trackList"_s, 1 + v)));
+            QTRY_VERIFY(shownInFull(row = rowOf(u"trackList"_s, 1 + v)));
             const QString liked = trackIdOf(row);
             fromRowMenu(row, u"menuLike"_s, u"В избранное"_s);
             QTRY_VERIFY(_app->player()->isFavorite(liked));
@@ -167,7 +152,7 @@ private slots:
             const int queued = _app->player()->queueLength();
             type(u"searchField"_s, _app->player()->current().artist().left(4));
             QTRY_VERIFY_WITH_TIMEOUT(home()->property("searchMode").toBool() && home()->rowCount() > 0, 8000);
-            QTRY_VERIFY_WITH_TIMEOUT(settled(row = rowOf(u"trackList"_s, 0)), 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(shownInFull(row = rowOf(u"trackList"_s, 0)), 8000);
             fromRowMenu(row, u"menuQueue"_s);
             QTRY_COMPARE(_app->player()->queueLength(), queued + 1);
 
@@ -181,7 +166,7 @@ private slots:
             const auto likedRowShown = [&] {
                 for (int index = 0; index < 2; ++index) {
                     QQuickItem* shown = rowOf(u"favoritesList"_s, index);
-                    if (settled(shown) && trackIdOf(shown) == liked)
+                    if (shownInFull(shown) && trackIdOf(shown) == liked)
                         return shown;
                 }
                 return static_cast<QQuickItem*>(nullptr);
