@@ -52,6 +52,7 @@ private slots:
         _theme = std::make_unique<ThemeProvider>(_store.get());
         _audio = new FakeAudioPlayer;
         _player = std::make_unique<PlayerProvider>(_shared.forPlayer(_store.get()), _audio);
+        _shared.session.setLoggedIn(true); // a guest would be stopped at 10 s by the seeks below
         QmlRootInstance<ThemeProvider>::instance = _theme.get();
         QmlRootInstance<PlayerProvider>::instance = _player.get();
         _player->playList({Track(u"a"_s, u"A"_s, u"B"_s, {}, u"/s/a"_s, {}, 200)}, 0);

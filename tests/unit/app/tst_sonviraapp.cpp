@@ -99,7 +99,9 @@ private slots:
             app.onSplashDone();
             QTRY_VERIFY(app.splashDone());
             const QStringList expected =
-                schema > 1 ? QStringList{SonviraApp::storeOfNewerBuildNotice} : QStringList{};
+                schema > 1
+                    ? QStringList{u"Данные записаны более новой версией — изменения этого запуска не сохранятся"_s}
+                    : QStringList{};
             QStringList shown;
             for (const QList<QVariant>& args : notices)
                 shown << args.at(0).toString();

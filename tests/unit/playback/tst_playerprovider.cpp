@@ -789,6 +789,7 @@ private slots:
     void seekToUsesTheLengthAndAnnouncesAtOnce()
     {
         Rig rig(_storePath);
+        rig.player->setLoggedIn(true); // a guest would be stopped at 10 s
         rig.player->playList(tracks(1), 0);
         rig.audio->reportDuration(200001);
         rig.audio->reportDuration(std::nullopt); // an unknown length keeps the known one
@@ -851,7 +852,8 @@ private slots:
             rig.player->togglePlay();
         rig.audio->requests.clear();
         rig.audio->reportPosition(positionMs);
-        QCOMPARE(rig.player->positionNotifier()->position(), positionMs);
+        // A stopped guest is taken back to the start, and the player reports that position.
+        QCOMPARE(rig.player->positionNotifier()->position(), stops ? 0 : positionMs);
         QCOMPARE(rig.guestLimits, stops ? 1 : 0);
         QCOMPARE(rig.audio->requests, stops ? (QStringList{u"pause"_s, u"seek 0"_s}) : QStringList());
         if (stops) {

@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(player.currentIndex(), 1);
         QCOMPARE(view->property("title").toString(), u"B"_s);
         audio->reportPosition(1500);
-        QCOMPARE(view->property("position").toDouble(), 1500.0);
+        QTRY_COMPARE(view->property("position").toDouble(), 1500.0); // announced at the notifier's pace
     }
 };
 

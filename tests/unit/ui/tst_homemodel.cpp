@@ -172,7 +172,7 @@ private slots:
     {
         auto m = loadedModel();
         HttpFixture::Answer slow = HttpFixture::Answer::json(trackList(u"old"_s, 4, u"results"_s));
-        slow.delayMs = HomeModel::kSearchDebounceMs * 2;
+        slow.delayMs = 2 * 420; // twice the search wait
         // The only answer with a cookie: once the client holds one, it has read this answer.
         slow.headers.append({"Set-Cookie", QByteArray("sid=old")});
         _server->script("/api/search", slow);
@@ -194,7 +194,7 @@ private slots:
         auto m = loadedModel();
         PlayerProvider& player = *_client->player;
         QTimer& settle = timer(*m, u"likesSettle"_s);
-        QCOMPARE(settle.interval(), HomeModel::kLikesSettleMs);
+        QCOMPARE(settle.interval(), 1200); // likes settle for 1.2 s before the list is asked again
         const auto waveRequests = [&] { return _server->requestCount("/api/wave"); };
         const auto like = [&](const QString& id) {
             player.toggleFavorite(id, m->shown().at(idsOf(*m).indexOf(id)));
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(waveRequests(), 1);
 
         QSignalSpy settled(&settle, &QTimer::timeout);
-        settle.setInterval(HomeModel::kLikesSettleMs); // from here on the wait runs as it does in the app
+        settle.setInterval(1200); // from here on the wait runs as it does in the app
         QTRY_COMPARE(waveRequests(), 2);
         QCOMPARE(settled.count(), 1);
         QCOMPARE(_server->requests().last().target, QByteArray("/api/wave")); // not a fresh selection

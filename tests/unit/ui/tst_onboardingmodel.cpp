@@ -66,7 +66,7 @@ private slots:
         m.registerAccount(); // the button has no action while busy
         QTRY_COMPARE(m.step(), OnboardingModel::Step::Code);
         QVERIFY(!m.busy());
-        QCOMPARE(m.cooldown(), OnboardingModel::kCooldownSeconds);
+        QCOMPARE(m.cooldown(), 60);
         QCOMPARE(_server->requests().size(), 1);
         QCOMPARE(_server->requests()[0].body,
                  QByteArray(R"({"username":"anya","password":"    ","email":"anya@example.org","display_name":"Аня"})"));
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(_server->requests().size(), 0);
         QSignalSpy ticks(m.get(), &OnboardingModel::cooldownChanged);
         QVERIFY(ticks.wait(1500));
-        QCOMPARE(m->cooldown(), OnboardingModel::kCooldownSeconds - 1);
+        QCOMPARE(m->cooldown(), 59);
     }
 
     void signInTrimsTheNameButNotThePassword()

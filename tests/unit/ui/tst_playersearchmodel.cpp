@@ -70,7 +70,7 @@ private slots:
         m->setText(u"ab"_s);
         m->setText(u" abc "_s);
         QVERIFY(tracklist::timer(*m, u"searchDebounce"_s).isActive());
-        QCOMPARE(tracklist::timer(*m, u"searchDebounce"_s).interval(), PlayerSearchModel::kDebounceMs);
+        QCOMPARE(tracklist::timer(*m, u"searchDebounce"_s).interval(), 420);
         QCOMPARE(_server->requestCount("/api/search"), 0);
         QSignalSpy fired(&tracklist::timer(*m, u"searchDebounce"_s), &QTimer::timeout);
         QVERIFY(fired.wait(5000));

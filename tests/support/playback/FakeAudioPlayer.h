@@ -4,14 +4,17 @@
 #include "playback/PlayOrder.h"
 
 #include <QPromise>
+#include <QSet>
 #include <QStringList>
 
 #include <map>
 
 // A scriptable audio player for driving PlayerProvider deterministically. It records every request
 // as a short line ("load 3 @1", "play", "seek 0 @2", "volume 0.5", …), answers queries from its own
-// play order, and sends reports only when the test says so, except that going to another item
-// reports the new index and play/pause report the playing flag, as a real player does.
+// play order, and reports what a real player reports for a request (the new index, the playing flag,
+// the position a seek went to, an item that cannot be played); the rest only when the test says so.
+// Items never end by themselves: endItem() ends the current one. tst_audioplayercontract holds it to
+// the same expectations as the real player.
 class FakeAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
@@ -39,6 +42,11 @@ public:
     // When set, loads wait for settleLoad(); else they succeed at once unless failLoadsWith is set.
     bool holdLoads = false;
     QString failLoadsWith;
+    // Locations that cannot be played: a load that opens one fails, and reaching one stops there with
+    // an error, as a missing file does.
+    QSet<QString> unplayable;
+    // The current item plays to its end: the player moves on along its play order, or completes.
+    void endItem();
     // Settles the n-th load made so far (0-based): empty error for success. The load goes on from
     // the event loop, as after a real back-end's answer.
     void settleLoad(int load, const QString& error = QString());
@@ -55,6 +63,9 @@ public:
 
 private:
     void moveTo(int index);
+    bool isUnplayable(int index) const;
+    // The current item cannot be played: one error, and the player stops on it.
+    void failCurrent();
 
     QList<AudioSource> _sources;
     PlayOrder _order;

@@ -17,6 +17,8 @@ QCoro::Task<> FakeAudioPlayer::load(QList<AudioSource> sources, int initialIndex
     _order.reset(int(_sources.size()), _order.isShuffled(), initialIndex);
 
     QString error = failLoadsWith;
+    if (error.isEmpty() && initialIndex >= 0 && initialIndex < _sources.size() && isUnplayable(initialIndex))
+        error = u"cannot open "_s + _sources[initialIndex].location;
     if (holdLoads) {
         QPromise<QString> answer;
         QFuture<QString> answered = answer.future();
@@ -30,6 +32,7 @@ QCoro::Task<> FakeAudioPlayer::load(QList<AudioSource> sources, int initialIndex
     }
     if (!error.isEmpty())
         throw LoadError(error.toStdString());
+    _state = ProcessingState::Ready;
 }
 
 void FakeAudioPlayer::settleLoad(int load, const QString& error)
@@ -49,7 +52,21 @@ void FakeAudioPlayer::append(const AudioSource& source)
 void FakeAudioPlayer::play()
 {
     requests.append(u"play"_s);
+    if (_current && isUnplayable(*_current)) {
+        failCurrent();
+        return;
+    }
     reportState(true, _state);
+    if (_state == ProcessingState::Completed) {
+        // At the end of the list play starts the last item again; the back-end says so a moment later.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (_playing && _state == ProcessingState::Completed)
+                    reportState(true, ProcessingState::Ready);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void FakeAudioPlayer::pause()
@@ -72,6 +89,7 @@ void FakeAudioPlayer::seek(qint64 positionMs, std::optional<int> index)
     requests.append(index ? u"seek %1 @%2"_s.arg(positionMs).arg(*index) : u"seek %1"_s.arg(positionMs));
     if (index && *index >= 0 && *index < _sources.size())
         moveTo(*index);
+    emit positionChanged(positionMs);
 }
 
 std::optional<int> FakeAudioPlayer::nextIndex() const
@@ -116,4 +134,33 @@ void FakeAudioPlayer::moveTo(int index)
         return;
     _current = index;
     emit currentIndexChanged(index);
+}
+
+void FakeAudioPlayer::endItem()
+{
+    if (!_current)
+        return;
+    if (_loop == LoopMode::One) {
+        emit positionChanged(0);
+        return;
+    }
+    const std::optional<int> next = nextIndex();
+    if (!next) {
+        reportState(false, ProcessingState::Completed);
+        return;
+    }
+    moveTo(*next);
+    if (isUnplayable(*next))
+        failCurrent();
+}
+
+bool FakeAudioPlayer::isUnplayable(int index) const
+{
+    return unplayable.contains(_sources[index].location);
+}
+
+void FakeAudioPlayer::failCurrent()
+{
+    emit playbackError(u"cannot open "_s + _sources[*_current].location);
+    reportState(false, ProcessingState::Idle);
 }
