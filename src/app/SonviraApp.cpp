@@ -14,6 +14,7 @@
 #include "library/FolderMediaLibrary.h"
 #include "platform/DeepLink.h"
 #include "platform/MprisService.h"
+#include "platform/PicturePicker.h"
 #include "playback/MpvAudioPlayer.h"
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
@@ -88,6 +89,9 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     connect(_mediaSession, &PlayerMediaSession::raiseRequested, this, &SonviraApp::_raiseWindow);
     connect(_mediaSession, &PlayerMediaSession::quitRequested, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
+    _picturePicker = new PicturePicker(this);
+    connect(_picturePicker, &PicturePicker::picked, this, &SonviraApp::pictureChosen);
+    connect(_picturePicker, &PicturePicker::unavailable, this, &SonviraApp::pictureChooserMissing);
     _mpris = new MprisService(_mediaSession, this);
     _mpris->publish(QDBusConnection::sessionBus());
 
@@ -367,4 +371,14 @@ void SonviraApp::showPlayerError(const QString& message)
 {
     if (_windowShown())
         emit playerErrorNotice(message);
+
+QUrl SonviraApp::picturesFolder() const
+{
+    return QUrl::fromLocalFile(PicturePicker::startFolder());
+}
+
+void SonviraApp::choosePicture(const QString& title)
+{
+    _picturePicker->open(title);
+}
 }
