@@ -22,6 +22,7 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    focus: true // Escape closes it, as any dialog
     width: parent ? Math.min(parent.width - 24, 520) : 360
     height: parent ? Math.min(parent.height - 48, 640) : 560
     x: parent ? (parent.width - width) / 2 : 0
