@@ -8,7 +8,7 @@ app="$build/src/app/sonvira"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" SONVIRA_AUDIO_OUTPUT=null
-export QT_LOGGING_RULES="sonvira.startup.info=true"
+export QT_LOGGING_RULES="sonvira.startup.debug=true"
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   app=$1; runs=$2; tmp=$3

@@ -286,8 +286,9 @@ void MusicService::_installSocial(httplib::Server& server)
                    const std::int64_t user = _requireUser(req);
                    sendJson(res, _imports.status(user, req.get_param_value("job")));
                }));
-    server.Get("/api/update",
-               guarded([this](const Request&, Response& res) { sendJson(res, _updates.check()); }));
+    server.Get("/api/update", guarded([this](const Request& req, Response& res) {
+                   sendJson(res, _updates.check(req.get_param_value("platform")));
+               }));
 }
 
 void MusicService::_serveAudio(const Request& req, Response& res, const CatalogueTrack& track)
@@ -351,11 +352,11 @@ void MusicService::_installFiles(httplib::Server& server)
                    res.set_content(media->bytes, media->mime.c_str());
                }));
     server.Get(R"(/update/([A-Za-z0-9._-]+))", guarded([this](const Request& req, Response& res) {
-                   const auto file = _updates.fileFor(req.path);
-                   if (!file)
+                   const Updates::Package* package = _updates.packageAt(req.path);
+                   if (!package)
                        throw ApiError(404, "Файл обновления не найден");
-                   const std::string path = *file;
-                   sendBytes(req, res, _updates.size(), "application/vnd.android.package-archive",
+                   const std::string path = package->file;
+                   sendBytes(req, res, package->size, package->mediaType.c_str(),
                              [path](std::uint64_t offset, std::uint64_t length) {
                                  std::ifstream in(path, std::ios::binary);
                                  in.seekg(static_cast<std::streamoff>(offset));

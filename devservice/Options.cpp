@@ -25,7 +25,11 @@ The local music service: the app's whole wire protocol on 127.0.0.1.
   --update-code N       version code the update check offers (default 0)
   --update-notes TEXT   release notes of the update
   --update-mandatory    the update cannot be declined
-  --update-file PATH    the package served; its size and SHA-256 are sent with the offer
+  --update-file PATH    the package offered to a check that names no platform (the phone's); its
+                        size and SHA-256 are sent with the offer
+  --update-file-for PLATFORM PATH
+                        the package offered to a check naming PLATFORM (GET /api/update?platform=
+                        linux: a Debian package), in place of the one above
   --help                this text
 )";
 
@@ -119,6 +123,16 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode)
             if (!v || !*v)
                 return fail("--update-file needs a path");
             options.update.file = v;
+        } else if (arg == "--update-file-for") {
+            const char* platform = value();
+            const char* v = value();
+            if (!platform || !*platform ||
+                std::string_view(platform).find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") !=
+                    std::string_view::npos)
+                return fail("--update-file-for needs a platform of lower-case letters and digits");
+            if (!v || !*v)
+                return fail("--update-file-for needs a path");
+            options.update.platformFiles[platform] = v;
         } else {
             return fail("unknown option " + std::string(arg));
         }

@@ -3,6 +3,7 @@
 #include "JsonInput.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -14,27 +15,43 @@ struct UpdateSettings
     std::string versionName;
     std::string notes;
     bool mandatory = false;
-    std::string file; // the package served; none: the check offers nothing to download
+    // The package offered to a check that names no platform (the phone build, which never names
+    // one); none: such a check offers nothing to download.
+    std::string file;
+    // The package offered to a check naming its platform ("linux": a Debian package); a platform
+    // without one is offered nothing to download.
+    std::map<std::string, std::string, std::less<>> platformFiles;
 };
 
-// The update offer: what GET /api/update answers, and the package file it points to, whose size
-// and SHA-256 are read from the file once at start.
+// The update offer: what GET /api/update answers, and the package files it points to, whose sizes
+// and SHA-256 digests are read from the files once at start.
 class Updates
 {
 public:
-    // Throws std::runtime_error when the package file cannot be read.
+    struct Package
+    {
+        std::string file;
+        std::string path; // "/update/<name>"
+        std::string mediaType;
+        std::string sha256;
+        std::uint64_t size = 0;
+    };
+
+    // Throws std::runtime_error when a package file cannot be read, or two packages would be served
+    // under one name.
     explicit Updates(UpdateSettings settings);
 
-    Json check() const;
-    // The file behind a service path, if that path is the package's.
-    std::optional<std::string> fileFor(std::string_view path) const;
-    std::uint64_t size() const { return _size; }
+    // The offer for a platform; an empty one is the check of a build that names none.
+    Json check(std::string_view platform) const;
+    // The package served at a service path.
+    const Package* packageAt(std::string_view path) const;
 
 private:
+    const Package* _packageFor(std::string_view platform) const;
+
     UpdateSettings _settings;
-    std::string _path; // "/update/<name>"
-    std::string _sha256;
-    std::uint64_t _size = 0;
+    std::optional<Package> _default;
+    std::map<std::string, Package, std::less<>> _byPlatform;
 };
 
 } // namespace devservice

@@ -19,6 +19,10 @@ ApplicationWindow {
     color: ThemeProvider.bg
     font.family: "Inter"
 
+    // What the shown shell covers at the bottom (the phone's bottom bar and mini-player): notices
+    // float above it.
+    readonly property real bottomInset: home.item && home.item.bottomInset !== undefined ? home.item.bottomInset : 0
+
     // The controls' default colours, from one build of the theme per change.
     readonly property var theme: ThemeProvider.theme
     palette.window: theme.pageBackground
@@ -65,7 +69,16 @@ ApplicationWindow {
         active: window.firstFrameShown || SonviraApp.splashDone
         // Whatever is left is finished at once when the splash ends.
         asynchronous: !SonviraApp.splashDone
-        source: SonviraApp.loggedIn ? "shell/SonviraShell.qml" : "screens/OnboardingScreen.qml"
+        source: SonviraApp.loggedIn && !onboardingWelcomes ? "shell/SonviraShell.qml"
+                                                           : "screens/OnboardingScreen.qml"
+        // Onboarding's welcome is seen to its end though the listener is signed in with its code.
+        property bool onboardingWelcomes: false
+        onLoaded: onboardingWelcomes = item.welcoming === true
+    }
+    Connections {
+        target: home.item
+        ignoreUnknownSignals: true // the shell has no welcome
+        function onWelcomingChanged() { home.onboardingWelcomes = home.item.welcoming }
     }
 
     // Audio files dropped on the window play as a new queue.
@@ -106,5 +119,6 @@ ApplicationWindow {
     Connections {
         target: AppUpdater
         function onOfferRequested(info) { updateOffer.offer(info) }
+        function onNotice(text) { notice.show(text, notice.updateMs) }
     }
 }

@@ -1,13 +1,18 @@
 import QtQuick
 import Sonvira.Appearance
 
-// A floating notice at the bottom of the window for 3 seconds; a new one replaces it at once.
+// A floating notice at the bottom of the window, for 3 seconds (the updates' for 4); a new one
+// replaces it at once.
 Rectangle {
     id: root
 
-    function show(message) {
+    readonly property int shortMs: 3000
+    readonly property int updateMs: 4000
+
+    function show(message, durationMs) {
         label.text = message
         visible = true
+        hideTimer.interval = durationMs === undefined ? shortMs : durationMs
         hideTimer.restart()
     }
 
@@ -15,7 +20,7 @@ Rectangle {
     z: 1000
     anchors.horizontalCenter: parent.horizontalCenter
     anchors.bottom: parent.bottom
-    anchors.bottomMargin: 24
+    anchors.bottomMargin: 24 + (Window.window ? Window.window.bottomInset : 0)
     width: Math.min(parent.width - 32, label.implicitWidth + 32)
     height: label.implicitHeight + 28
     radius: 12
@@ -35,7 +40,6 @@ Rectangle {
 
     Timer {
         id: hideTimer
-        interval: 3000
         onTriggered: root.visible = false
     }
 }

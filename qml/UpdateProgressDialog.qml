@@ -52,8 +52,20 @@ Popup {
             contentItem: Item {
                 implicitHeight: 4
                 clip: true
+                // The share downloaded, from the left edge: what the percentage says.
                 Rectangle {
-                    width: bar.indeterminate ? parent.width * 0.3 : bar.visualPosition * parent.width
+                    objectName: "updateProgressFill"
+                    visible: !bar.indeterminate
+                    width: bar.visualPosition * parent.width
+                    height: parent.height
+                    radius: 2
+                    color: ThemeProvider.accent
+                }
+                // Its own piece runs while the size is not known yet, so where it stopped never
+                // shifts the fill.
+                Rectangle {
+                    visible: bar.indeterminate
+                    width: parent.width * 0.3
                     height: parent.height
                     radius: 2
                     color: ThemeProvider.accent

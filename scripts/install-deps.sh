@@ -11,10 +11,10 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects qml6-module-qttest
-  qml6-module-qtqml-models qml6-module-qtquick-dialogs
+  qml6-module-qtqml-models
   # image formats beyond PNG and JPEG (WebP) for pictures picked for the profile
   qt6-image-formats-plugins
-  # the file dialog's own implementation where the desktop offers none
+  # the picture picker's folder listing, where the desktop offers no file chooser of its own
   qml6-module-qt-labs-folderlistmodel
   # libraries
   qcoro-qt6-dev libmpv-dev libsqlite3-dev libcpp-httplib-dev libsodium-dev libssl-dev

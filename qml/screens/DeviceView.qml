@@ -3,6 +3,7 @@ import "../widgets"
 import Sonvira.Appearance
 import Sonvira.Library
 import Sonvira.Playback
+import Sonvira.Ui
 
 // The music on this computer: the songs of the user's music folder with their pictures, played as
 // one list from the row tapped.
@@ -105,12 +106,25 @@ Item {
             required property string artist
             required property string duration
             required property string artwork
+            required property var track
+            // The row of the track the player has: tinted, its title in the accent, an equaliser
+            // on its picture while it plays.
+            readonly property bool isCurrent: PlayerProvider.currentId === track.id
             width: list.width
             height: 64
             Accessible.role: Accessible.Button
             Accessible.name: title + ", " + artist
             Accessible.onPressAction: device.play(index)
 
+            Rectangle {
+                objectName: "deviceRowMark"
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                radius: ThemeProvider.r(14)
+                visible: row.isCurrent
+                color: ThemeProvider.alpha(ThemeProvider.accent, ThemeProvider.accentOpacity)
+            }
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
@@ -123,24 +137,35 @@ Item {
                 width: 48
                 height: 48
                 radius: 10
-                clip: true
                 color: Qt.tint(ThemeProvider.surface, ThemeProvider.alpha(ThemeProvider.text, 0.07))
                 Text {
                     anchors.centerIn: parent
-                    visible: picture.status !== Image.Ready
+                    visible: picture.status !== CoverImage.Ready
                     text: "\ue405" // music_note
                     font.family: "Material Icons"
                     font.pixelSize: 22
                     color: ThemeProvider.textDim
                 }
-                Image {
+                // Rounded like the placeholder under it.
+                CoverImage {
                     id: picture
                     anchors.fill: parent
+                    radius: parent.radius
+                    decodeSize: Math.round(Math.max(3, Screen.devicePixelRatio) * parent.width)
                     source: row.artwork
-                    sourceSize: Qt.size(200, 200)
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    cache: true
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: row.isCurrent && PlayerProvider.playing
+                    radius: parent.radius
+                    color: Qt.rgba(0, 0, 0, 0.45)
+                    Text {
+                        anchors.centerIn: parent
+                        text: "\ue01d" // equalizer
+                        font.family: "Material Icons"
+                        font.pixelSize: 22
+                        color: ThemeProvider.accent
+                    }
                 }
             }
             Column {
@@ -152,7 +177,7 @@ Item {
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.title
-                    color: ThemeProvider.text
+                    color: row.isCurrent ? ThemeProvider.accent : ThemeProvider.text
                     font.pixelSize: 15
                     font.weight: 600
                 }
@@ -192,7 +217,7 @@ Item {
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Нужен доступ к музыке на телефоне"
+                    text: "Нужен доступ к музыке " + device.where
                     color: ThemeProvider.text
                     font.pixelSize: 15
                 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import "../widgets"
+import Sonvira.App
 import Sonvira.Appearance
 import Sonvira.Core
 import Sonvira.Playback
@@ -31,17 +31,29 @@ Rectangle {
     }
     Component.onCompleted: editor.fill(root.user)
 
-    // The desktop's own file dialog (the portal where there is one); the model prepares the file.
-    FileDialog {
-        id: picker
-        property bool banner: false
-        title: banner ? "Выбрать баннер" : "Выбрать фото"
-        nameFilters: ["Изображения (*.jpg *.jpeg *.png *.webp *.gif *.bmp)", "Все файлы (*)"]
-        onAccepted: banner ? editor.pickBanner(selectedFile) : editor.pickAvatar(selectedFile)
-    }
+    // The desktop's own file chooser (the XDG desktop portal's), else the program's picker; both
+    // open in the Pictures folder, and the model prepares the file.
+    property bool pickingBanner: false
     function pick(banner) {
-        picker.banner = banner
-        picker.open()
+        pickingBanner = banner
+        SonviraApp.choosePicture(picker.title)
+    }
+    function picked(file) {
+        if (pickingBanner)
+            editor.pickBanner(file)
+        else
+            editor.pickAvatar(file)
+    }
+    Connections {
+        target: SonviraApp
+        function onPictureChosen(file) { root.picked(file) }
+        function onPictureChooserMissing() { picker.openAt(picker.startFolder) }
+    }
+    PicturePickerDialog {
+        id: picker
+        title: root.pickingBanner ? "Выбрать баннер" : "Выбрать фото"
+        startFolder: SonviraApp.picturesFolder
+        onPicked: file => root.picked(file)
     }
 
     Item {

@@ -68,18 +68,43 @@ Rectangle {
         onClicked: menu.popup(more, 0, more.height)
     }
 
+    // In the track menu's look: the surface with its border and rounding, clear of the window's edge.
+    component Entry: MenuItem {
+        id: entry
+        property color tint: ThemeProvider.text
+        height: 48
+        leftPadding: 16
+        rightPadding: 16
+        contentItem: Text {
+            text: entry.text
+            color: entry.tint
+            font.pixelSize: 15
+            font.family: "Inter"
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: ThemeProvider.r(10)
+            color: entry.highlighted ? ThemeProvider.alpha(ThemeProvider.text, 0.06) : "transparent"
+        }
+    }
     Menu {
         id: menu
-        MenuItem {
-            height: 48
+        margins: 8
+        padding: 6
+        background: Rectangle {
+            implicitWidth: 220
+            radius: ThemeProvider.r(14)
+            color: ThemeProvider.surface
+            border.width: 1
+            border.color: ThemeProvider.border
+        }
+        Entry {
             text: "Профиль"
             onTriggered: root.open()
         }
-        MenuItem {
-            height: 48
+        Entry {
             text: "Удалить из друзей"
-            palette.windowText: "#e53935"
-            palette.buttonText: "#e53935"
+            tint: "#e53935"
             onTriggered: root.remove()
         }
     }

@@ -10,16 +10,8 @@ import Sonvira.Ui
 Item {
     id: screen
 
-    readonly property string greeting: {
-        const hour = new Date().getHours()
-        if (hour >= 6 && hour <= 11)
-            return "Доброе утро \u2600\ufe0f"
-        if (hour >= 12 && hour <= 16)
-            return "Добрый день 🎵"
-        if (hour >= 17 && hour <= 21)
-            return "Добрый вечер 🎧"
-        return "Ночной режим 🌙"
-    }
+    readonly property string greeting: clockGreeting.text
+    Greeting { id: clockGreeting }
 
     // The shown list as one script array that every row hands to the player, read once per change
     // rather than copied for each row.

@@ -158,6 +158,7 @@ Rectangle {
                 width: column.contentWidth
                 placeholderText: "access_token"
                 echoMode: TextInput.Password
+                passwordCharacter: "•"
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                 enabled: !model.running
                 font.pixelSize: 13

@@ -12,6 +12,8 @@ Rectangle {
     id: screen
 
     color: ThemeProvider.bg
+    // The welcome after the e-mailed code plays before the shell takes over.
+    readonly property bool welcoming: model.welcoming
 
     PointerFocusReset {}
 

@@ -67,6 +67,7 @@ Item {
             anchors.left: cover.right
             anchors.leftMargin: 11
             anchors.right: time.left
+            anchors.rightMargin: 10 // the ellipsis keeps clear of the time
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Text {

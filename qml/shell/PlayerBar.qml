@@ -163,7 +163,7 @@ Rectangle {
                     onClicked: PlayerProvider.cycleRepeat()
                 }
             }
-            Text {
+            TabularText {
                 objectName: "barTime"
                 readonly property var notifier: PlayerProvider.positionNotifier
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -171,6 +171,7 @@ Rectangle {
                 text: !visible ? "" : Format.duration(notifier.position) + "  /  " + Format.duration(notifier.duration)
                 color: ThemeProvider.textMute
                 font.pixelSize: 11
+                font.family: "Inter"
             }
         }
 

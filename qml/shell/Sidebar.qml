@@ -113,7 +113,7 @@ Item {
                         }
                         // The row's own, not the window's shared one, which would be left with a
                         // parent destroyed under it when the shell goes.
-                        ToolTip {
+                        HintTip {
                             visible: !root.expanded && rowHover.hovered
                             delay: 400
                             text: row.modelData.label

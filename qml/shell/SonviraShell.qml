@@ -22,6 +22,9 @@ Rectangle {
         { label: "Настройки", icon: "\ue429" }
     ]
     readonly property bool desktop: width > 700
+    // What the phone's bottom bar and mini-player cover at the bottom: the pages end above it, and
+    // the window's notices float above it.
+    readonly property real bottomInset: desktop || keyboardShown ? 0 : barHeight + (hasTrack ? 84 : 0)
     readonly property bool hasTrack: PlayerProvider.current.isValid
     // The on-screen keyboard covers the bottom of the window.
     readonly property bool keyboardShown: Qt.inputMethod.keyboardRectangle.height > 0
@@ -146,7 +149,7 @@ Rectangle {
             id: phoneContent
             objectName: "phoneContent"
             anchors.fill: parent
-            anchors.bottomMargin: shell.keyboardShown ? 0 : shell.barHeight + (shell.hasTrack ? 84 : 0)
+            anchors.bottomMargin: shell.bottomInset
             visible: playerMorph.value < 0.98
         }
 

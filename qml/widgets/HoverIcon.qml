@@ -57,7 +57,9 @@ Item {
         checked: root.checked
         onActivated: root.clicked()
     }
-    ToolTip.visible: root.hovered && root.tooltip !== ""
-    ToolTip.delay: 500
-    ToolTip.text: root.tooltip
+    HintTip {
+        visible: root.hovered && root.tooltip !== ""
+        delay: 500
+        text: root.tooltip
+    }
 }

@@ -62,6 +62,7 @@ Item {
         placeholderTextColor: ThemeProvider.textMute
         selectionColor: ThemeProvider.accentSoft
         echoMode: root.password ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "•" // the font's own large circle stands out of the line
         inputMethodHints: root.inputHints | (root.password ? Qt.ImhHiddenText | Qt.ImhNoPredictiveText : 0)
         background: null
         onTextEdited: root.edited(text)

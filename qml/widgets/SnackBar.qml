@@ -28,7 +28,8 @@ Popup {
     Item { id: noPoint }
     width: parent ? Math.min(parent.width - 24, 600) : 360
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - 12 : 0
+    // Above the phone's bottom bar and mini-player, never over them.
+    y: parent ? parent.height - height - 12 - (parent.Window.window ? parent.Window.window.bottomInset : 0) : 0
     padding: 14
     leftPadding: 16
     rightPadding: 16

@@ -62,7 +62,7 @@ bool onlySoftwareGlHere()
             .isEmpty())
         return true;
     const QString renderer = probeGlRenderer();
-    qCInfo(lcRenderer) << "OpenGL renderer:" << renderer;
+    qCDebug(lcRenderer) << "OpenGL renderer:" << renderer;
     return renderer.isEmpty() || isSoftwareRasterizer(renderer);
 #else
     return false; // other systems fall back to rasterisers of their own choosing
@@ -77,7 +77,7 @@ void apply()
                                      qEnvironmentVariable("SONVIRA_RENDERER"), onlySoftwareGlHere);
     if (renderer == Renderer::Software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    qCInfo(lcRenderer) << "scene graph:" << (renderer == Renderer::Software ? "software" : "Qt's choice");
+    qCDebug(lcRenderer) << "scene graph:" << (renderer == Renderer::Software ? "software" : "Qt's choice");
 }
 
 } // namespace RendererChoice

@@ -14,6 +14,7 @@
 #include "library/FolderMediaLibrary.h"
 #include "platform/DeepLink.h"
 #include "platform/MprisService.h"
+#include "platform/PicturePicker.h"
 #include "playback/MpvAudioPlayer.h"
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
@@ -77,7 +78,6 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
         {buildInfo::buildNumber(),
          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/updates")},
         this);
-    connect(_updater, &AppUpdater::notice, this, &SonviraApp::notice);
     connect(this, &SonviraApp::trackLinkOpened, this, [this](const QString& id) { _playTrackLink(id); });
     // The sleep timer closes the program; the pending save is written on the way out.
     connect(_player, &PlayerProvider::sleepTimerEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -89,6 +89,9 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     connect(_mediaSession, &PlayerMediaSession::quitRequested, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
     _mpris = new MprisService(_mediaSession, this);
+    _picturePicker = new PicturePicker(this);
+    connect(_picturePicker, &PicturePicker::picked, this, &SonviraApp::pictureChosen);
+    connect(_picturePicker, &PicturePicker::unavailable, this, &SonviraApp::pictureChooserMissing);
     _mpris->publish(QDBusConnection::sessionBus());
 
     QmlRootInstance<SonviraApp>::instance = this;
@@ -139,7 +142,7 @@ bool SonviraApp::show()
     if (auto* window = qobject_cast<QQuickWindow*>(_engine->rootObjects().first())) {
         connect(
             window, &QQuickWindow::frameSwapped, this,
-            [] { qCInfo(lcStartup) << "first frame at" << QDateTime::currentMSecsSinceEpoch(); },
+            [] { qCDebug(lcStartup) << "first frame at" << QDateTime::currentMSecsSinceEpoch(); },
             Qt::SingleShotConnection);
     }
     return true;
@@ -367,4 +370,14 @@ void SonviraApp::showPlayerError(const QString& message)
 {
     if (_windowShown())
         emit playerErrorNotice(message);
+}
+
+QUrl SonviraApp::picturesFolder() const
+{
+    return QUrl::fromLocalFile(PicturePicker::startFolder());
+}
+
+void SonviraApp::choosePicture(const QString& title)
+{
+    _picturePicker->open(title);
 }

@@ -26,6 +26,7 @@ class FolderMediaLibrary;
 class ImageCacheFactory;
 class Likes;
 class MprisService;
+class PicturePicker;
 class PlayerMediaSession;
 class PlayerProvider;
 class ServiceAddresses;
@@ -46,6 +47,8 @@ class SonviraApp : public QObject
     Q_PROPERTY(int tabRequest READ tabRequest WRITE setTabRequest NOTIFY tabRequestChanged)
     // For the views' own models, which get the shared objects as properties.
     Q_PROPERTY(KeyValueStore* store READ store CONSTANT)
+    // Where a picture picker opens: the listener's Pictures folder, else home.
+    Q_PROPERTY(QUrl picturesFolder READ picturesFolder CONSTANT)
 
 public:
     struct Options
@@ -102,6 +105,11 @@ public:
     Q_INVOKABLE void requestSignIn();
     void showPlayerError(const QString& message);
 
+    QUrl picturesFolder() const;
+    // Asks the desktop's own file chooser for a picture: pictureChosen() follows, or, where the
+    // desktop offers none, pictureChooserMissing() and the screen shows its own picker.
+    Q_INVOKABLE void choosePicture(const QString& title);
+
 signals:
     void splashDoneChanged();
     void loggedInChanged();
@@ -116,6 +124,8 @@ signals:
     void notice(const QString& text);
     // The session check at the end of the splash has answered.
     void sessionCheckEnded();
+    void pictureChosen(const QUrl& file);
+    void pictureChooserMissing();
 
 private:
     // How long the end of the splash waits for the session check.
@@ -143,6 +153,7 @@ private:
     AppUpdater* _updater = nullptr;
     PlayerMediaSession* _mediaSession = nullptr;
     MprisService* _mpris = nullptr;
+    PicturePicker* _picturePicker = nullptr;
     // Declared before the engine, which uses it until it goes.
     std::unique_ptr<ImageCacheFactory> _imageCache;
     std::unique_ptr<QQmlApplicationEngine> _engine;

@@ -14,7 +14,26 @@ int buildNumber()
 
 QString developerUrl()
 {
-    return QStringLiteral(SONVIRA_DEVELOPER_URL);
+    return QStringLiteral(SONVIRA_PROJECT_URL);
+}
+
+QString packagePlatform()
+{
+    return QStringLiteral("linux");
+}
+
+QString packageSuffix()
+{
+    return QStringLiteral("deb");
+}
+
+QString onThisDevice()
+{
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+    return QStringLiteral("на телефоне");
+#else
+    return QStringLiteral("на компьютере");
+#endif
 }
 
 int buildNumberFrom(const QString& text)

@@ -44,6 +44,9 @@ QString ServiceAddresses::coverUrl(const Track& track) const
         return onService(cover);
     if (cover.startsWith("data:"_L1) || cover.startsWith("http"_L1))
         return cover;
+    // The picture of music on this computer is the program's own; a service's track never names one.
+    if (cover.startsWith("image://deviceartwork/"_L1))
+        return track.id().startsWith("dev"_L1) ? cover : QString();
     return proxied(cover);
 }
 

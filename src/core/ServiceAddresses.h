@@ -33,7 +33,8 @@ public:
     Q_INVOKABLE QString baseUrl() const;
     // A service path ("/api/…") on the base.
     QString onService(const QString& path) const;
-    // The cover to show; empty when the track has none.
+    // The cover to show; empty when the track has none. Music on this computer ("dev" ids) shows
+    // its own picture, "image://deviceartwork/<id>".
     Q_INVOKABLE QString coverUrl(const Track& track) const;
     // The cover a download keeps: a service path on the base, else the service's cover endpoint at
     // 1000 px found by artist and title (with the outside address when there is one).

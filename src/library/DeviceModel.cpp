@@ -50,7 +50,7 @@ QVariant DeviceModel::data(const QModelIndex& index, int role) const
     case DurationRole:
         return formatSeconds(song.durationMs.value_or(0) / 1000);
     case ArtworkRole:
-        return u"image://deviceartwork/"_s + QString::number(song.id);
+        return song.artworkUrl();
     default:
         return {};
     }
@@ -70,8 +70,8 @@ QString DeviceModel::subtitle() const
     if (_loading)
         return u"Читаю музыку…"_s;
     if (!_songs.isEmpty())
-        return QString::number(_songs.size()) + u" треков на телефоне"_s;
-    return u"Всё, что есть на телефоне"_s;
+        return QString::number(_songs.size()) + u" треков "_s + buildInfo::onThisDevice();
+    return u"Всё, что есть "_s + buildInfo::onThisDevice();
 }
 
 QString DeviceModel::formatSeconds(qint64 seconds)

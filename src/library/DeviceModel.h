@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BuildInfo.h"
 #include "library/DeviceSong.h"
 #include "library/DownloadsProvider.h"
 #include "library/MediaLibrary.h"
@@ -24,6 +25,8 @@ class DeviceModel : public QAbstractListModel
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY stateChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY stateChanged)
+    // "на компьютере" on a desktop, "на телефоне" on a phone.
+    Q_PROPERTY(QString where READ where CONSTANT)
     Q_PROPERTY(MediaLibrary* library READ library WRITE setLibrary NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(DownloadsProvider* downloads READ downloads WRITE setDownloads NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY servicesChanged REQUIRED)
@@ -44,6 +47,7 @@ public:
     bool permission() const { return _permission; }
     QString error() const { return _error; }
     QString subtitle() const;
+    QString where() const { return buildInfo::onThisDevice(); }
     MediaLibrary* library() const { return _library; }
     void setLibrary(MediaLibrary* library);
     DownloadsProvider* downloads() const { return _downloads; }

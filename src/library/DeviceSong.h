@@ -17,10 +17,12 @@ struct DeviceSong
 
     // "dev" and the id.
     QString trackId() const { return QStringLiteral("dev") + QString::number(id); }
-    // A track that plays the file: "device:" and the path as its address.
+    // Its picture, served to the views by DeviceArtworkProvider.
+    QString artworkUrl() const { return QStringLiteral("image://deviceartwork/") + QString::number(id); }
+    // A track that plays the file: "device:" and the path as its address, its picture as its cover.
     Track toTrack() const
     {
-        return Track(trackId(), title, artist.value_or(QString()), std::nullopt,
+        return Track(trackId(), title, artist.value_or(QString()), artworkUrl(),
                      QStringLiteral("device:") + path, std::nullopt, int(durationMs.value_or(0) / 1000));
     }
 };

@@ -10,6 +10,11 @@ using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcMediaSession, "sonvira.mediasession", QtInfoMsg)
 
+namespace {
+const QString mediaKeysOff =
+    u"Кнопки мультимедиа и виджеты рабочего стола недоступны: плеер управляется только из окна"_s;
+} // namespace
+
 MprisService::MprisService(MediaSession* session, QObject* parent)
     : QObject(parent), _session(session), _player(new MprisPlayerAdaptor(this, this, session))
 {
@@ -29,15 +34,18 @@ MprisService::~MprisService()
 bool MprisService::publish(QDBusConnection bus)
 {
     if (!bus.isConnected()) {
-        qCInfo(lcMediaSession) << "No session bus, so no media session:" << bus.lastError().message();
+        qCDebug(lcMediaSession) << "no session bus:" << bus.lastError().message();
+        qCInfo(lcMediaSession).noquote() << mediaKeysOff;
         return false;
     }
     if (!bus.registerObject(objectPath, this)) {
-        qCInfo(lcMediaSession) << "The media session's object is taken:" << objectPath;
+        qCDebug(lcMediaSession) << "the media session's object is taken:" << objectPath;
+        qCInfo(lcMediaSession).noquote() << mediaKeysOff;
         return false;
     }
     if (!bus.registerService(serviceName)) {
-        qCInfo(lcMediaSession) << "Another program holds" << serviceName << "so no media session";
+        qCDebug(lcMediaSession) << "another program holds" << serviceName;
+        qCInfo(lcMediaSession).noquote() << mediaKeysOff;
         bus.unregisterObject(objectPath);
         return false;
     }

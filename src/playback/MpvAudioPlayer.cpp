@@ -619,9 +619,9 @@ void MpvAudioPlayer::fail(const QString& why, bool canHeal)
     if (canHeal && _sources[*_current].kind == AudioSource::Kind::Stream &&
         _triesUsed < _settings.retryDelays.size()) {
         const auto wait = _settings.retryDelays[_triesUsed++];
-        qCInfo(lcPlayer) << "Stream broke (" << why << "): try" << _triesUsed << "of"
-                         << _settings.retryDelays.size() << "from" << _positionMs << "ms in" << wait.count()
-                         << "ms";
+        qCDebug(lcPlayer) << "Stream broke (" << why << "): try" << _triesUsed << "of"
+                          << _settings.retryDelays.size() << "from" << _positionMs << "ms in" << wait.count()
+                          << "ms";
         _retry->start(wait);
         return;
     }

@@ -17,6 +17,13 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString loadFailedNotice = u"Не удалось загрузить «%1»"_s;
 const QString playbackProblemNotice = u"Проблема с воспроизведением. Проверьте соединение."_s;
+
+// A track as the event log names it: «title» — artist.
+QString logName(const Track& track)
+{
+    return track.artist().isEmpty() ? u"«%1»"_s.arg(track.title())
+                                    : u"«%1» — %2"_s.arg(track.title(), track.artist());
+}
 } // namespace
 
 PlayerProvider::PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject* parent)
@@ -148,7 +155,8 @@ QCoro::Task<> PlayerProvider::_loadTrack(Track track, Start start)
     } catch (const std::exception& error) {
         if (!self || generation != _loadGeneration)
             co_return;
-        qCWarning(lcPlayer) << "Player error:" << error.what();
+        qCDebug(lcPlayer) << "load failed:" << error.what();
+        qCWarning(lcPlayer).noquote() << u"Не удалось открыть %1"_s.arg(logName(track));
         if (_onPlayerError)
             _onPlayerError(loadFailedNotice.arg(track.title()));
         announce();
@@ -546,7 +554,8 @@ void PlayerProvider::onDuration(std::optional<qint64> durationMs)
 
 void PlayerProvider::onPlaybackError(const QString& message)
 {
-    qCWarning(lcPlayer) << "Playback error:" << message;
+    qCDebug(lcPlayer) << "playback failed:" << message;
+    qCWarning(lcPlayer).noquote() << u"Воспроизведение %1 прервалось"_s.arg(logName(_current));
     if (_onPlayerError)
         _onPlayerError(playbackProblemNotice);
 }

@@ -12,7 +12,8 @@ AudioSource::Tag TrackSources::tagFor(const Track& track) const
     if (!track.artist().isEmpty())
         tag.artist = track.artist();
     const QString cover = _addresses->coverUrl(track);
-    if (!cover.isEmpty() && !cover.startsWith("data:"_L1)) {
+    // Pictures inside the program ("image:", music on this computer) mean nothing to the desktop.
+    if (!cover.isEmpty() && !cover.startsWith("data:"_L1) && !cover.startsWith("image:"_L1)) {
         const QUrl art(cover, QUrl::StrictMode);
         if (art.isValid())
             tag.art = art;

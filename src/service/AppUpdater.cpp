@@ -1,5 +1,6 @@
 #include "service/AppUpdater.h"
 
+#include "core/BuildInfo.h"
 #include "core/KeyValueStore.h"
 #include "core/ServiceAddresses.h"
 #include "core/Settings.h"
@@ -46,7 +47,9 @@ AppUpdater::~AppUpdater() = default;
 QCoro::Task<std::optional<UpdateInfo>> AppUpdater::newerOnServer()
 {
     const int running = _options.buildNumber;
-    QCoro::Task<QJsonObject> asking = _api->getPlain(u"/api/update"_s, int(_options.checkTimeout.count()));
+    // The service offers each platform its own package; a build naming none is offered the phone's.
+    QCoro::Task<QJsonObject> asking = _api->getPlain(
+        u"/api/update?platform="_s + buildInfo::packagePlatform(), int(_options.checkTimeout.count()));
     const QJsonObject answer = co_await asking;
     std::optional<UpdateInfo> info = UpdateInfo::fromJson(answer, _addresses->baseUrl());
     if (!info || info->versionCode <= running)
@@ -212,7 +215,8 @@ QString AppUpdater::_newPackagePath() const
     if (!QDir().mkpath(dir))
         return {};
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QTemporaryFile file(dir + u"/sonvira-update-XXXXXX.apk"_s);
+    // Named by its type: the desktop's handler picks the installer by the name.
+    QTemporaryFile file(dir + u"/sonvira-update-XXXXXX."_s + buildInfo::packageSuffix());
     file.setAutoRemove(false);
     if (!file.open())
         return {};

@@ -19,8 +19,9 @@ class ApiService;
 class KeyValueStore;
 class ServiceAddresses;
 
-// Keeps the program current: asks the service for a newer build, offers it, downloads the package
-// with progress, verifies its SHA-256 digest and hands it to the installer.
+// Keeps the program current: asks the service for a newer build of this platform, offers it, downloads
+// the package with progress, verifies its SHA-256 digest and hands it to the installer under a name
+// of its type (a Debian package's ".deb", so that the desktop opens it in its package installer).
 //
 // The offer and progress dialogs are views above every screen: the updater asks for the offer with
 // offerRequested() and waits for answerOffer(); the progress dialog shows while `downloading`.

@@ -5,7 +5,12 @@
 #include "core/Settings.h"
 #include "service/CredentialStore.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcSessionCookie, "sonvira.session", QtInfoMsg)
 
 namespace {
 // A value of another type counts as none: the next write replaces it.
@@ -41,6 +46,8 @@ QCoro::Task<std::optional<SessionCookie>> SessionCookieStore::load()
     const CredentialStore::Entry secret = co_await reading;
     if (!self)
         co_return std::nullopt;
+    if (secret.status == CredentialStore::Status::Unavailable)
+        _tellNoCredentialStore();
 
     if (fallback) {
         // Written while the credential store was away, so it is the newer one: move it over.
@@ -104,8 +111,19 @@ QCoro::Task<> SessionCookieStore::_write(std::optional<SessionCookie> cookie)
     const bool kept = co_await writing;
     if (!self)
         co_return;
-    if (kept)
+    if (kept) {
         settings::remove(*_store, settings::authCookie);
-    else
+    } else {
+        _tellNoCredentialStore();
         settings::write(*_store, settings::authCookie, cookie->value);
+    }
+}
+
+void SessionCookieStore::_tellNoCredentialStore()
+{
+    if (std::exchange(_toldNoCredentialStore, true))
+        return;
+    qCInfo(lcSessionCookie).noquote()
+        << u"Хранилище паролей системы недоступно: вход запоминается в данных программы, "
+           u"которые может читать только ваша учётная запись"_s;
 }

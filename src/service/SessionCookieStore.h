@@ -23,7 +23,7 @@ struct SessionCookie
 // origin is not secret and stays in the key-value store.
 //
 // Writes run in the background, one at a time and in order; when several wait, only the latest
-// is carried out.
+// is carried out. A credential store that cannot be used is told once in the event log.
 class SessionCookieStore : public QObject
 {
     Q_OBJECT
@@ -45,10 +45,13 @@ signals:
 private:
     QCoro::Task<> _writeQueued();
     QCoro::Task<> _write(std::optional<SessionCookie> cookie);
+    // Says once in the event log that the system's store is missing and what is done instead.
+    void _tellNoCredentialStore();
 
     KeyValueStore* _store;
     CredentialStore* _credentials;
     // The write that waits: a cookie to save, or none to clear.
     std::optional<std::optional<SessionCookie>> _queued;
     bool _writing = false;
+    bool _toldNoCredentialStore = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/CoverImage.h"
 
+#include "ui/DeviceArtworkProvider.h"
+
 #include <QBuffer>
 #include <QCache>
 #include <QFile>
@@ -86,6 +88,18 @@ QImage readSquare(const QString& path, int side)
         return {};
     return CoverImage::decodeSquare(file.readAll(), side);
 }
+
+QImage centredSquare(QImage image)
+{
+    if (image.isNull())
+        return {};
+    const int square = qMin(image.width(), image.height());
+    if (image.width() != image.height())
+        image = image.copy((image.width() - square) / 2, (image.height() - square) / 2, square, square);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+constexpr QLatin1StringView deviceArtwork("deviceartwork");
 } // namespace
 
 CoverImage::CoverImage(QQuickItem* parent) : PaintedImageItem(parent)
@@ -149,6 +163,21 @@ QCoro::Task<> CoverImage::_load(QUrl source, int side, quint64 generation)
     QFuture<QImage> decoding;
     if (source.isLocalFile()) {
         decoding = QtConcurrent::run(&readSquare, source.toLocalFile(), side);
+    } else if (source.scheme() == "image"_L1) {
+        // The picture of music on this computer, read where the image provider reads it.
+        QQmlEngine* engine = qmlEngine(this);
+        const auto* provider =
+            engine && source.host() == deviceArtwork
+                ? dynamic_cast<DeviceArtworkProvider*>(engine->imageProvider(deviceArtwork))
+                : nullptr;
+        if (!provider) {
+            _show({}, Status::Error);
+            co_return;
+        }
+        decoding = QtConcurrent::run([artwork = provider->artwork(), id = source.path().mid(1), side] {
+            const QSize size = side > 0 ? QSize(side, side) : QSize();
+            return centredSquare(DeviceArtworkProvider::read(*artwork, id, size));
+        });
     } else {
         QQmlEngine* engine = qmlEngine(this);
         if (!engine) {
@@ -196,13 +225,7 @@ QImage CoverImage::decodeSquare(const QByteArray& bytes, int side)
     // Decoded straight at the shown size where the format allows (JPEG scales while decoding).
     if (side > 0 && side < shorter)
         reader.setScaledSize(stored.scaled(side, side, Qt::KeepAspectRatioByExpanding));
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    const int square = qMin(image.width(), image.height());
-    if (image.width() != image.height())
-        image = image.copy((image.width() - square) / 2, (image.height() - square) / 2, square, square);
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return centredSquare(reader.read());
 }
 
 void CoverImage::paint(QPainter* painter)

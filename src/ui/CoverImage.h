@@ -9,11 +9,12 @@
 #include <qcorotask.h>
 
 // A square cover image with rounded corners that also works on the software scene graph: the image
-// (a local file or a network address fetched through QML's access manager, and so through the disk
-// cache; one request per address while it is on its way, whatever the number of covers that show
-// it) is decoded off the UI thread at `decodeSize` pixels on its shorter side, cropped to a
-// centred square and painted through a rounded path. Decoded images are kept in a small memory
-// cache shared by all covers, so rows scrolling back into view paint at once.
+// (a local file, the picture of music on this computer, "image://deviceartwork/<id>", or a network
+// address fetched through QML's access manager, and so through the disk cache; one request per
+// address while it is on its way, whatever the number of covers that show it) is decoded off the UI thread at
+// `decodeSize` pixels on its shorter side, cropped to a centred square and painted through a rounded path.
+// Decoded images are kept in a small memory cache shared by all covers, so rows scrolling back into view
+// paint at once.
 class CoverImage : public PaintedImageItem
 {
     Q_OBJECT

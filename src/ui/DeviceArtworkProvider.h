@@ -20,12 +20,21 @@ public:
 
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override
     {
-        bool number = false;
-        const qint64 song = id.toLongLong(&number);
-        const QImage image = number ? _artwork->image(song, requestedSize) : QImage();
+        const QImage image = read(*_artwork, id, requestedSize);
         if (size)
             *size = image.size();
         return image;
+    }
+
+    // The pictures, for a cover that reads one off the UI thread; they outlive the provider.
+    std::shared_ptr<const FolderMediaLibrary::Artwork> artwork() const { return _artwork; }
+
+    // The song's picture covering `size`; null for an id that is not a song's number.
+    static QImage read(const FolderMediaLibrary::Artwork& artwork, const QString& id, const QSize& size)
+    {
+        bool number = false;
+        const qint64 song = id.toLongLong(&number);
+        return number ? artwork.image(song, size) : QImage();
     }
 
 private:

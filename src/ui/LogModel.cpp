@@ -5,23 +5,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString levelLetter(LogEntry::Level level)
+QList<LogEntry> listenersLines()
 {
-    switch (level) {
-    case LogEntry::Level::Debug:
-        return u"D"_s;
-    case LogEntry::Level::Info:
-        return u"I"_s;
-    case LogEntry::Level::Warning:
-        return u"W"_s;
-    case LogEntry::Level::Error:
-        return u"E"_s;
-    }
-    return u"I"_s;
+    QList<LogEntry> lines = AppLogger::instance().logs();
+    lines.removeIf([](const LogEntry& entry) { return entry.level == LogEntry::Level::Debug; });
+    return lines;
 }
 } // namespace
 
-LogModel::LogModel(QObject* parent) : QAbstractListModel(parent), _entries(AppLogger::instance().logs()) {}
+LogModel::LogModel(QObject* parent) : QAbstractListModel(parent), _entries(listenersLines()) {}
 
 int LogModel::rowCount(const QModelIndex& parent) const
 {
@@ -63,7 +55,7 @@ void LogModel::reload()
 {
     const int before = count();
     beginResetModel();
-    _entries = AppLogger::instance().logs();
+    _entries = listenersLines();
     endResetModel();
     if (count() != before)
         emit countChanged();
@@ -77,6 +69,5 @@ void LogModel::clear()
 
 QString LogModel::line(const LogEntry& entry)
 {
-    return u"%1 %2 %3: %4"_s.arg(entry.time.toString(u"HH:mm:ss"_s), levelLetter(entry.level), entry.category,
-                                 entry.message);
+    return u"%1 %2"_s.arg(entry.time.toLocalTime().toString(u"HH:mm:ss"_s), entry.message);
 }

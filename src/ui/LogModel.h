@@ -6,8 +6,9 @@
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
-// The event log as the settings card shows it: a copy of the shared log taken when the card is built
-// and whenever it asks again (reload), oldest first. It does not follow the log by itself.
+// The event log as the settings card shows it to the listener: a copy of the shared log taken when the
+// card is built and whenever it asks again (reload), oldest first, without the debug lines (internal
+// detail for developers, which the shared log keeps). It does not follow the log by itself.
 class LogModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
     // Empties the shared log, and this copy with it.
     Q_INVOKABLE void clear();
 
-    // One row of the panel: "12:04:31 W api: getPopular error: …".
+    // One row of the panel, at the local time: "12:04:31 Не удалось открыть «Северный ветер» — Ада".
     static QString line(const LogEntry& entry);
 
 signals:

@@ -71,6 +71,14 @@ void OnboardingModel::setBusy(bool busy)
     emit busyChanged();
 }
 
+void OnboardingModel::setWelcoming(bool welcoming)
+{
+    if (welcoming == _welcoming)
+        return;
+    _welcoming = welcoming;
+    emit welcomingChanged();
+}
+
 void OnboardingModel::setError(const QString& error)
 {
     if (_error == error)
@@ -172,12 +180,14 @@ QCoro::Task<> OnboardingModel::_verify()
 {
     QPointer<OnboardingModel> self(this);
     setBusy(true);
+    setWelcoming(true);
     setError(QString());
     const QString failure = co_await failureOf(_api->verifyEmail(emailSent(), _code));
     if (!self)
         co_return;
     setBusy(false);
     if (!failure.isEmpty()) {
+        setWelcoming(false);
         setError(failure);
         setCode(QString()); // a new code starts a new check when it reaches six characters
         co_return;
@@ -187,8 +197,10 @@ QCoro::Task<> OnboardingModel::_verify()
     welcome.setSingleShot(true);
     welcome.start(kWelcomeMs);
     co_await welcome;
-    if (self)
-        emit completed();
+    if (!self)
+        co_return;
+    setWelcoming(false);
+    emit completed();
 }
 
 QCoro::Task<> OnboardingModel::_login()

@@ -22,6 +22,9 @@ class OnboardingModel : public QObject
     Q_PROPERTY(Step step READ step NOTIFY stepChanged)
     Q_PROPERTY(bool nameDone READ nameDone NOTIFY nameDoneChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // From sending the e-mailed code until its welcome has been shown: the sign-in comes with the
+    // code's answer, and the root keeps onboarding up meanwhile so that the welcome is seen.
+    Q_PROPERTY(bool welcoming READ welcoming NOTIFY welcomingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(int cooldown READ cooldown NOTIFY cooldownChanged)
 
@@ -61,6 +64,7 @@ public:
     Step step() const { return _step; }
     bool nameDone() const { return _nameDone; }
     bool busy() const { return _busy; }
+    bool welcoming() const { return _welcoming; }
     const QString& error() const { return _error; }
     int cooldown() const { return _cooldown; }
 
@@ -110,6 +114,7 @@ signals:
     void stepChanged();
     void nameDoneChanged();
     void busyChanged();
+    void welcomingChanged();
     void errorChanged();
     void cooldownChanged();
     void fieldsChanged();
@@ -119,6 +124,7 @@ signals:
 private:
     bool setField(QString& field, const QString& value);
     void setBusy(bool busy);
+    void setWelcoming(bool welcoming);
     void setError(const QString& error);
     void startCooldown();
     void _tick();
@@ -134,6 +140,7 @@ private:
     Step _step = Step::Hello;
     bool _nameDone = false;
     bool _busy = false;
+    bool _welcoming = false;
     QString _error;
     int _cooldown = 0;
     QTimer _cooldownTimer;

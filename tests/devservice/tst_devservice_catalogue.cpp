@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QUrl>
@@ -320,33 +321,65 @@ private slots:
         QVERIFY(absolute.value("cover").toString().startsWith(_service.baseUrl() + u"/covers/"_s));
     }
 
-    void theUpdateOfferMatchesItsFile()
+    // Each platform is offered its own package, the one a build names by its type; a check naming no
+    // platform (the phone build) is offered the package it always was.
+    void theUpdateOfferMatchesItsPlatformsFile()
     {
-        QTemporaryFile package;
-        QVERIFY(package.open());
-        const QByteArray bytes = QByteArray(300000, 'a') + "update";
-        package.write(bytes);
-        package.flush();
+        QTemporaryDir files;
+        const QByteArray phoneBytes = QByteArray(300000, 'a') + "update";
+        const QByteArray debBytes = QByteArray(200000, 'd') + "debian";
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(files.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(u"sonvira-2.apk"_s, phoneBytes);
+        write(u"sonvira_2.0_amd64.deb"_s, debBytes);
         DevServiceProcess service;
-        QVERIFY2(service.start({u"--update-file"_s, package.fileName(), u"--update-code"_s, u"42"_s,
-                                u"--update-version"_s, u"1.4.2"_s, u"--update-notes"_s, u"Исправления"_s,
-                                u"--update-mandatory"_s}),
-                 qPrintable(service.error()));
+        QVERIFY2(
+            service.start({u"--update-file"_s, files.filePath(u"sonvira-2.apk"_s), u"--update-file-for"_s,
+                           u"linux"_s, files.filePath(u"sonvira_2.0_amd64.deb"_s), u"--update-code"_s,
+                           u"42"_s, u"--update-version"_s, u"1.4.2"_s, u"--update-notes"_s, u"Исправления"_s,
+                           u"--update-mandatory"_s}),
+            qPrintable(service.error()));
         ServiceClient updater(service.baseUrl());
-        const QJsonObject offer = updater.get(u"/api/update"_s).json;
-        QCOMPARE(offer.value("version_code"), 42);
-        QCOMPARE(offer.value("version_name"), u"1.4.2"_s);
-        QCOMPARE(offer.value("notes"), u"Исправления"_s);
-        QCOMPARE(offer.value("mandatory"), true);
-        QCOMPARE(offer.value("size"), bytes.size());
-        QCOMPARE(offer.value("sha256"),
-                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
-        const ServiceAnswer file = updater.get(offer.value("url").toString());
-        QCOMPARE(file.status, 200);
-        QCOMPARE(file.body, bytes);
+
+        struct Case
+        {
+            QString query;
+            QByteArray bytes; // empty: nothing to download
+            QString fileType;
+            QByteArray mediaType;
+        };
+        const QList<Case> cases{
+            {u""_s, phoneBytes, u".apk"_s, "application/vnd.android.package-archive"},
+            {u"?platform=linux"_s, debBytes, u".deb"_s, "application/vnd.debian.binary-package"},
+            {u"?platform=windows"_s, {}, {}, {}},
+        };
+        for (const Case& c : cases) {
+            const QJsonObject offer = updater.get(u"/api/update"_s + c.query).json;
+            QCOMPARE(offer.value("version_code"), 42);
+            QCOMPARE(offer.value("version_name"), u"1.4.2"_s);
+            QCOMPARE(offer.value("notes"), u"Исправления"_s);
+            QCOMPARE(offer.value("mandatory"), true);
+            if (c.bytes.isEmpty()) {
+                QVERIFY2(!offer.contains("url"), qPrintable(c.query));
+                continue;
+            }
+            QCOMPARE(offer.value("size"), c.bytes.size());
+            QCOMPARE(
+                offer.value("sha256"),
+                QString::fromLatin1(QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256).toHex()));
+            QVERIFY2(offer.value("url").toString().endsWith(c.fileType), qPrintable(c.query));
+            const ServiceAnswer file = updater.get(offer.value("url").toString());
+            QCOMPARE(file.status, 200);
+            QCOMPARE(file.body, c.bytes);
+            QCOMPARE(file.header("Content-Type"), c.mediaType);
+        }
 
         // Without a package nothing can be downloaded, so nothing is offered.
         QVERIFY(!client().get(u"/api/update"_s).json.contains("url"));
+        QVERIFY(!client().get(u"/api/update?platform=linux"_s).json.contains("url"));
     }
 
     // Whatever comes in, the answer is a JSON object with an error, and the service stays up.

@@ -99,6 +99,11 @@ private slots:
         QCOMPARE(code.size(), 6);
         type("codeField", code); // six characters start the check by themselves
         QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
+        // Signed in with the code's answer, the welcome is seen before the shell takes over.
+        QVERIFY(model());
+        waitForStep(4);
+        QVERIFY(!findInScene(_app->window()->contentItem(), u"shell"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(findInScene(_app->window()->contentItem(), u"shell"_s), 5000);
     }
 
     void signsOutAndInAgain()

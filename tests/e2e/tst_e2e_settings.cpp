@@ -4,8 +4,12 @@
 #include "service/AppUpdater.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QQuickItem>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
@@ -32,8 +36,8 @@ public:
 } // namespace
 
 // The settings tab on a phone-sized window against the local music service: the update the service
-// offers at start is downloaded, verified and handed over; the sleep timer is set on the dial,
-// started and cancelled.
+// offers this computer at start (a Debian package, beside the phone's package) is downloaded,
+// verified and handed over as a ".deb"; the sleep timer is set on the dial, started and cancelled.
 class TestE2eSettings : public SignedInAppTest
 {
     Q_OBJECT
@@ -50,20 +54,56 @@ class TestE2eSettings : public SignedInAppTest
     }
 
 private slots:
+    // A small Debian package built the way the project's packaging builds one: a control file and
+    // a payload (incompressible, so the download takes several progress steps).
+    QString buildPackage()
+    {
+        const QString root = _files.filePath(u"package"_s);
+        if (!QDir().mkpath(root + u"/DEBIAN"_s) || !QDir().mkpath(root + u"/usr/share/sonvira"_s))
+            return {};
+        QFile control(root + u"/DEBIAN/control"_s);
+        if (!control.open(QIODevice::WriteOnly))
+            return {};
+        control.write(
+            "Package: sonvira\nVersion: 2.0\nArchitecture: amd64\nMaintainer: Sonvira <sonvira@localhost>\n"
+            "Description: Sonvira music player\n");
+        control.close();
+        QFile payload(root + u"/usr/share/sonvira/payload"_s);
+        if (!payload.open(QIODevice::WriteOnly))
+            return {};
+        QRandomGenerator random(7);
+        QByteArray bytes(400000, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        payload.write(bytes);
+        payload.close();
+        const QString deb = _files.filePath(u"sonvira_2.0_amd64.deb"_s);
+        QProcess build;
+        build.start(u"dpkg-deb"_s, {u"--root-owner-group"_s, u"-Znone"_s, u"--build"_s, root, deb});
+        if (!build.waitForFinished(-1) || build.exitCode() != 0)
+            return {};
+        return deb;
+    }
+
+private slots:
     void initTestCase()
     {
-        _package = QByteArray("update package body ").repeated(20000);
-        const QString path = _files.filePath(u"sonvira-2.0.apk"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(_package);
-        file.close();
+        const QString deb = buildPackage();
+        QVERIFY2(!deb.isEmpty(), "dpkg-deb did not build the package");
+        QFile debFile(deb);
+        QVERIFY(debFile.open(QIODevice::ReadOnly));
+        _package = debFile.readAll();
+        // The phone's package, which this computer must not be offered.
+        const QString phone = _files.filePath(u"sonvira-2.0.apk"_s);
+        QFile phoneFile(phone);
+        QVERIFY(phoneFile.open(QIODevice::WriteOnly));
+        phoneFile.write(QByteArray("phone package body ").repeated(20000));
+        phoneFile.close();
         auto installer = std::make_unique<RecordingInstaller>();
         _opened = installer->opened;
         _handedOver = installer->bytes;
         startSignedIn(u"sasha"_s, QSize(390, 844),
                       {u"--update-code"_s, u"999999"_s, u"--update-version"_s, u"2.0"_s, u"--update-notes"_s,
-                       u"Исправления"_s, u"--update-file"_s, path},
+                       u"Исправления"_s, u"--update-file"_s, phone, u"--update-file-for"_s, u"linux"_s, deb},
                       std::move(installer));
     }
     void cleanupTestCase() { _app.reset(); }
@@ -76,6 +116,12 @@ private slots:
         click(item(u"updateNow"_s));
         QTRY_COMPARE_WITH_TIMEOUT(_opened->size(), 1, 20000);
         QCOMPARE(*_handedOver, _package);
+        // Handed over as what it is, so the desktop opens it in its package installer.
+        QCOMPARE(QFileInfo(_opened->first()).suffix(), u"deb"_s);
+        QProcess field;
+        field.start(u"dpkg-deb"_s, {u"--field"_s, _opened->first(), u"Package"_s});
+        QVERIFY(field.waitForFinished(-1));
+        QCOMPARE(field.readAllStandardOutput().trimmed(), QByteArray("sonvira"));
         QTRY_VERIFY(!visibleItem(u"updateProgress"_s)); // closed before the package is handed over
         QCOMPARE(_app->updater()->progress(), 1.0);
     }

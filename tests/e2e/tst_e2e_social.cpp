@@ -156,7 +156,8 @@ private slots:
         QObject* editor = nullptr;
         QTRY_VERIFY((editor = object(u"profileEditModel"_s)));
 
-        // With no dialog of the desktop's, Qt's own opens, and its title can be read on its header.
+        // With no file chooser of the desktop's, the program's own opens, its title readable on its
+        // background.
         QTRY_VERIFY(settled());
         click(item(u"editAvatar"_s));
         QQuickItem* title = nullptr;
@@ -169,7 +170,7 @@ private slots:
         QTest::keyClick(_app->window(), Qt::Key_Escape);
         QTRY_VERIFY(!title->isVisible());
 
-        // The file dialog's choice, handed in as the dialog hands it.
+        // The picker's choice, handed in as the picker hands it.
         QImage picture(2400, 2400, QImage::Format_RGB32);
         picture.fill(QColor(200, 60, 90));
         const QString path = _data.filePath(u"me.png"_s);

@@ -45,6 +45,15 @@ private slots:
         QTEST(_addresses.coverUrl(trackWith(u"/s/1"_s, cover)), "expected");
     }
 
+    // Music on this computer shows its own picture; a service's track that names one shows none.
+    void theDevicesOwnPicture()
+    {
+        const QString picture = u"image://deviceartwork/7"_s;
+        const Track onThisComputer(u"dev7"_s, u"Song"_s, u"Art"_s, picture, u"device:/music/a.flac"_s, {}, 1);
+        QCOMPARE(_addresses.coverUrl(onThisComputer), picture);
+        QCOMPARE(_addresses.coverUrl(trackWith(u"/s/1"_s, picture)), QString());
+    }
+
     void streamsAndDownloadCovers_data()
     {
         QTest::addColumn<QString>("url");

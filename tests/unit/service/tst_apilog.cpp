@@ -50,6 +50,43 @@ private slots:
         }
         QVERIFY(popularLogged);
     }
+
+    // A system without a credential store is told once, plainly, with what the program does
+    // instead; the store's own error text stays internal.
+    void aMissingCredentialStoreIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("storeWorks");
+        QTest::newRow("no credential store") << false;
+        QTest::newRow("a working credential store") << true;
+    }
+    void aMissingCredentialStoreIsToldOnce()
+    {
+        QFETCH(bool, storeWorks);
+        AppLogger::instance().clear();
+        ClientHarness::Setup setup;
+        if (storeWorks)
+            setup.keyring();
+        ClientHarness c(_dir->filePath(u"store.sqlite"_s), _server->baseUrl(), setup);
+        c.waitReady();
+        HttpFixture::Answer signedIn = HttpFixture::Answer::json(R"({"user": {"username": "ann"}})");
+        signedIn.headers.append({QByteArray("Set-Cookie"), QByteArray("sid=s1; Path=/")});
+        _server->script("/api/auth/login", signedIn);
+        for (int signIn = 0; signIn < 2; ++signIn) {
+            await(c.api->login(u"ann"_s, u"pw"_s));
+            QCoro::waitFor(c.api->cookieSettled());
+        }
+
+        QStringList told;
+        for (const LogEntry& entry : AppLogger::instance().logs()) {
+            if (entry.level != LogEntry::Level::Debug)
+                told.append(entry.message);
+        }
+        const QStringList expected =
+            storeWorks ? QStringList()
+                       : QStringList{u"Хранилище паролей системы недоступно: вход запоминается в данных "
+                                     u"программы, которые может читать только ваша учётная запись"_s};
+        QCOMPARE(told, expected);
+    }
 };
 
 QTEST_MAIN(TestApiLog)

@@ -203,6 +203,7 @@ private slots:
         QVERIFY(QCoro::waitFor(_updater->check()).has_value());
         const HttpFixture::Request& request = _server->requests().last();
         QCOMPARE(request.path(), QByteArray("/api/update"));
+        QCOMPARE(request.target, QByteArray("/api/update?platform=linux")); // this build's own package
         QCOMPARE(request.header("Cookie"), QByteArray());
         QCOMPARE(request.header("Content-Type"), QByteArray());
         QCOMPARE(_client->api->hasSession(), true);
@@ -315,6 +316,7 @@ private slots:
         const QFileInfo file(_installer->opened.first());
         QCOMPARE(file.absolutePath(), QDir(_dir->filePath(u"updates"_s)).absolutePath());
         QVERIFY(file.fileName().startsWith(u"sonvira-update-"_s));
+        QCOMPARE(file.suffix(), u"deb"_s); // the desktop's handler opens it by its type
         QCOMPARE(QFileInfo(file.absolutePath()).permissions() &
                      (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup |
                       QFileDevice::WriteGroup),

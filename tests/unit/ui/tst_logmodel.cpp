@@ -40,7 +40,31 @@ private slots:
         QCOMPARE(messages(model), (QStringList{u"first"_s, u"second"_s, u"third"_s}));
         QCOMPARE(count.count(), 1);
         QCOMPARE(model.data(model.index(2), LogModel::CategoryRole).toString(), u"downloads"_s);
-        QVERIFY(model.data(model.index(2), LogModel::LineRole).toString().endsWith(u" E downloads: third"_s));
+    }
+
+    // The listener reads what happened at the local time; the debug lines are for developers and
+    // are kept in the shared log only.
+    void theListenersLines()
+    {
+        AppLogger& log = AppLogger::instance();
+        log.add(LogEntry::Level::Debug, u"player"_s, u"mpv ends entry 4 reason 0 success"_s);
+        log.add(LogEntry::Level::Info, u"session"_s, u"Хранилище паролей системы недоступно"_s);
+        log.add(LogEntry::Level::Debug, u"startup"_s, u"first frame at 1797542018185"_s);
+        log.add(LogEntry::Level::Warning, u"player"_s, u"Не удалось открыть «Северный ветер» — Ада"_s);
+        LogModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(messages(model), (QStringList{u"Хранилище паролей системы недоступно"_s,
+                                               u"Не удалось открыть «Северный ветер» — Ада"_s}));
+        QCOMPARE(log.logs().size(), 4);
+
+        const LogEntry entry = log.logs().last();
+        const QString time = entry.time.toLocalTime().toString(u"HH:mm:ss"_s);
+        QCOMPARE(model.data(model.index(1), LogModel::LineRole).toString(),
+                 time + u" Не удалось открыть «Северный ветер» — Ада"_s);
+        // An entry stamped in another zone is shown at the listener's own time.
+        LogEntry utc = entry;
+        utc.time = entry.time.toUTC();
+        QCOMPARE(LogModel::line(utc), LogModel::line(entry));
     }
 
     void clearEmptiesTheSharedLog()
