@@ -61,9 +61,6 @@ Item {
                     radius: ThemeProvider.r(10)
                     color: ThemeProvider.surface
                     border.color: ThemeProvider.border
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Обновить музыку на устройстве"
-                    Accessible.onPressAction: device.refresh()
                     ProgressRing {
                         anchors.centerIn: parent
                         side: 18
@@ -83,6 +80,12 @@ Item {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: device.refresh()
                     }
+                    PressTarget {
+                        name: "Обновить музыку на устройстве"
+                        radius: parent.radius
+                        enabled: !device.loading
+                        onActivated: device.refresh()
+                    }
                 }
             }
             Text {
@@ -97,25 +100,18 @@ Item {
             }
         }
 
-        delegate: Item {
+        delegate: TrackRow {
             id: row
             objectName: "deviceRow"
-            required property int index
-            required property string title
-            required property string artist
+            required index
+            required title
+            required artist
             required property string duration
             required property string artwork
             width: list.width
             height: 64
-            Accessible.role: Accessible.Button
-            Accessible.name: title + ", " + artist
-            Accessible.onPressAction: device.play(index)
+            onActivated: index => device.play(index)
 
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: device.play(row.index)
-            }
             Rectangle {
                 id: cover
                 x: 16

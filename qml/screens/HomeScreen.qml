@@ -21,10 +21,6 @@ Item {
         return "Ночной режим 🌙"
     }
 
-    // The shown list as one script array that every row hands to the player, read once per change
-    // rather than copied for each row.
-    readonly property var shownTracks: home.tracks
-
     // Asks the shell to open the full player.
     signal openPlayer()
 
@@ -154,8 +150,8 @@ Item {
             required property var model
             width: ListView.view.width
             track: model.track
-            list: screen.shownTracks
             index: model.index
+            onActivated: index => home.play(index)
         }
         header: Item {
             width: ListView.view.width
