@@ -230,8 +230,8 @@ private slots:
                            u"*|Входящие · 0"_s, u"*|Отправленные · 0"_s};
         QTest::newRow("settings cards")
             << u"settings"_s
-            << tabs + QStringList{u"slider|Минуты таймера сна"_s, u"*|Журнал событий"_s,
-                                  u"push button|Проверить обновления"_s};
+            << tabs + QStringList{u"slider|Минуты таймера сна"_s, u"push button|Запустить на 15 мин"_s,
+                                  u"*|Журнал событий"_s};
     }
 
     void everyPressableNodeHasARoleAndAName()
