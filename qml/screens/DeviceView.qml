@@ -62,9 +62,6 @@ Item {
                     radius: ThemeProvider.r(10)
                     color: ThemeProvider.surface
                     border.color: ThemeProvider.border
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Обновить музыку на устройстве"
-                    Accessible.onPressAction: device.refresh()
                     ProgressRing {
                         anchors.centerIn: parent
                         side: 18
@@ -84,6 +81,12 @@ Item {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: device.refresh()
                     }
+                    PressTarget {
+                        name: "Обновить музыку на устройстве"
+                        radius: parent.radius
+                        enabled: !device.loading
+                        onActivated: device.refresh()
+                    }
                 }
             }
             Text {
@@ -98,23 +101,21 @@ Item {
             }
         }
 
-        delegate: Item {
+        delegate: TrackRow {
             id: row
             objectName: "deviceRow"
-            required property int index
-            required property string title
-            required property string artist
+            required index
+            required title
+            required artist
             required property string duration
             required property string artwork
             required property var track
             // The row of the track the player has: tinted, its title in the accent, an equaliser
             // on its picture while it plays.
-            readonly property bool isCurrent: PlayerProvider.currentId === track.id
+            trackId: track.id
             width: list.width
             height: 64
-            Accessible.role: Accessible.Button
-            Accessible.name: title + ", " + artist
-            Accessible.onPressAction: device.play(index)
+            onActivated: index => device.play(index)
 
             Rectangle {
                 objectName: "deviceRowMark"
@@ -122,13 +123,8 @@ Item {
                 anchors.leftMargin: 8
                 anchors.rightMargin: 8
                 radius: ThemeProvider.r(14)
-                visible: row.isCurrent
+                visible: row.current
                 color: ThemeProvider.alpha(ThemeProvider.accent, ThemeProvider.accentOpacity)
-            }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: device.play(row.index)
             }
             Rectangle {
                 id: cover
@@ -156,7 +152,7 @@ Item {
                 }
                 Rectangle {
                     anchors.fill: parent
-                    visible: row.isCurrent && PlayerProvider.playing
+                    visible: row.playing
                     radius: parent.radius
                     color: Qt.rgba(0, 0, 0, 0.45)
                     Text {
@@ -177,7 +173,7 @@ Item {
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.title
-                    color: row.isCurrent ? ThemeProvider.accent : ThemeProvider.text
+                    color: row.current ? ThemeProvider.accent : ThemeProvider.text
                     font.pixelSize: 15
                     font.weight: 600
                 }

@@ -17,8 +17,10 @@ Item {
     readonly property int count: saved.count
     readonly property int pending: DownloadsProvider.pendingLikesCount
 
-    DownloadsModel { id: saved; downloads: DownloadsProvider }
+    DownloadsModel { id: saved; objectName: "downloadsModel"; downloads: DownloadsProvider; player: PlayerProvider }
     DownloadTasksModel { id: running; downloads: DownloadsProvider }
+
+    function toggleLike(track) { likeFlow.toggle(track) }
     LikeFlow {
         id: likeFlow
         control: LikeFlow.DownloadsRow
@@ -74,9 +76,6 @@ Item {
                     radius: ThemeProvider.r(10)
                     color: ThemeProvider.surface
                     border.color: ThemeProvider.border
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Обновить скачанные"
-                    Accessible.onPressAction: if (enabledNow) DownloadsProvider.startRefresh(ApiService)
                     ProgressRing {
                         anchors.centerIn: parent
                         side: 18
@@ -95,6 +94,12 @@ Item {
                         enabled: parent.enabledNow
                         cursorShape: Qt.PointingHandCursor
                         onClicked: DownloadsProvider.startRefresh(ApiService)
+                    }
+                    PressTarget {
+                        name: "Обновить скачанные"
+                        radius: parent.radius
+                        enabled: parent.enabledNow
+                        onActivated: DownloadsProvider.startRefresh(ApiService)
                     }
                 }
             }
@@ -170,23 +175,21 @@ Item {
             }
         }
 
-        delegate: Item {
+        delegate: TrackRow {
             id: row
             objectName: "downloadRow"
             required property var track
             required property string coverPath
             required property bool hasPendingLike
-            required property int index
+            required index
+            title: track.title
+            artist: track.artist
             width: list.width
             height: 68
+            onActivated: index => saved.play(index)
 
             LikeStatus { id: like; likes: Likes; trackId: row.track.id }
 
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: saved.play(row.index, PlayerProvider)
-            }
             TrackCover {
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -237,8 +240,8 @@ Item {
                     color: like.liked ? ThemeProvider.accent : ThemeProvider.alpha(ThemeProvider.text, 0.4)
                     Accessible.role: Accessible.Button
                     Accessible.name: like.liked ? "Убрать из избранного" : "В избранное"
-                    Accessible.onPressAction: likeFlow.toggle(row.track)
-                    onClicked: likeFlow.toggle(row.track)
+                    Accessible.onPressAction: root.toggleLike(row.track)
+                    onClicked: root.toggleLike(row.track)
                 }
                 IconButton {
                     objectName: "downloadDelete"

@@ -139,6 +139,16 @@ Rectangle {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.pick(true)
                 }
+                PressTarget {
+                    name: "Выбрать фото"
+                    radius: parent.radius
+                    onActivated: root.pick(false)
+                }
+                PressTarget {
+                    name: "Выбрать баннер"
+                    radius: parent.radius
+                    onActivated: root.pick(true)
+                }
             }
             Row {
                 spacing: 8
@@ -155,6 +165,7 @@ Rectangle {
                     visible: editor.pickedAvatar.toString() === ""
                     diameter: 96
                     source: editor.removesAvatar ? "" : ServiceAddresses.imageUrl(editor.avatarUrl)
+                    name: "Выбрать фото"
                     onClicked: root.pick(false)
                 }
                 Rectangle {
@@ -240,6 +251,11 @@ Rectangle {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: editor.save()
                 }
+                PressTarget {
+                    name: "Сохранить"
+                    radius: parent.radius
+                    onActivated: editor.save()
+                }
             }
         }
     }
@@ -271,6 +287,12 @@ Rectangle {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: chip.clicked()
+        }
+        PressTarget {
+            name: chip.text
+            radius: parent.radius
+            enabled: chip.enabled
+            onActivated: chip.clicked()
         }
     }
 

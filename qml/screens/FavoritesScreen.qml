@@ -25,7 +25,9 @@ Item {
     }
     LikedTracksModel {
         id: likedRows
+        objectName: "favoritesModel"
         likes: Likes
+        player: PlayerProvider
     }
 
     Item {
@@ -77,9 +79,6 @@ Item {
             radius: ThemeProvider.r(10)
             color: ThemeProvider.surface
             border.color: ThemeProvider.border
-            Accessible.role: Accessible.Button
-            Accessible.name: "Обновить избранное"
-            Accessible.onPressAction: FavoritesModel.refresh()
             ProgressRing {
                 anchors.centerIn: parent
                 side: 16
@@ -97,6 +96,11 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: FavoritesModel.refresh()
+            }
+            PressTarget {
+                name: "Обновить избранное"
+                radius: parent.radius
+                onActivated: FavoritesModel.refresh()
             }
         }
     }
@@ -162,9 +166,6 @@ Item {
                 height: 48
                 radius: ThemeProvider.r(14)
                 color: ThemeProvider.accent
-                Accessible.role: Accessible.Button
-                Accessible.name: "Слушать всё"
-                Accessible.onPressAction: FavoritesModel.play(0)
                 Row {
                     anchors.centerIn: parent
                     spacing: 6
@@ -188,6 +189,11 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: FavoritesModel.play(0)
                 }
+                PressTarget {
+                    name: "Слушать всё"
+                    radius: parent.radius
+                    onActivated: FavoritesModel.play(0)
+                }
             }
             Rectangle {
                 objectName: "favoritesShuffle"
@@ -198,9 +204,6 @@ Item {
                 radius: ThemeProvider.r(14)
                 color: ThemeProvider.surface
                 border.color: ThemeProvider.border
-                Accessible.role: Accessible.Button
-                Accessible.name: "Перемешать и слушать"
-                Accessible.onPressAction: FavoritesModel.playShuffled()
                 Text {
                     anchors.centerIn: parent
                     text: "\ue043" // shuffle
@@ -213,6 +216,11 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: FavoritesModel.playShuffled()
                 }
+                PressTarget {
+                    name: "Перемешать и слушать"
+                    radius: parent.radius
+                    onActivated: FavoritesModel.playShuffled()
+                }
             }
         }
         delegate: TrackTile {
@@ -221,7 +229,7 @@ Item {
             track: model.track
             index: model.index
             showNumber: true
-            playRow: row => FavoritesModel.play(row)
+            onActivated: index => likedRows.play(index)
         }
         footer: Item { width: 1; height: 120 }
     }

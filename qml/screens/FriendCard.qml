@@ -27,6 +27,11 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.open()
     }
+    PressTarget {
+        name: root.shownName
+        radius: parent.radius
+        onActivated: root.open()
+    }
 
     LetterAvatar {
         id: avatar

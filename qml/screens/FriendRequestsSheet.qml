@@ -92,12 +92,14 @@ Drawer {
                         spacing: 8
                         RoundButton36 {
                             icon: "\ue5d5" // refresh
+                            name: "Обновить заявки"
                             busy: requests.loading
                             onClicked: requests.load()
                         }
                         RoundButton36 {
                             objectName: "friendRequestsClose"
                             icon: "\ue5cd" // close
+                            name: "Закрыть"
                             onClicked: root.close()
                         }
                     }
@@ -149,6 +151,11 @@ Drawer {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: send.clicked()
+                        }
+                        PressTarget {
+                            name: "Отправить"
+                            radius: parent.radius
+                            onActivated: send.clicked()
                         }
                     }
                 }
@@ -245,6 +252,7 @@ Drawer {
                             objectName: "acceptRequest"
                             visible: content.incomingTab
                             icon: "\ue5ca" // check
+                            name: "Принять заявку от " + row.username
                             accent: true
                             onClicked: requests.accept(row.username)
                         }
@@ -252,12 +260,14 @@ Drawer {
                             objectName: "declineRequest"
                             visible: content.incomingTab
                             icon: "\ue5cd" // close
+                            name: "Отклонить заявку от " + row.username
                             onClicked: requests.decline(row.username)
                         }
                         RoundButton36 {
                             objectName: "withdrawRequest"
                             visible: !content.incomingTab
                             icon: "\ue166" // undo
+                            name: "Отозвать заявку для " + row.username
                             onClicked: requests.withdraw(row.username)
                         }
                     }
@@ -278,6 +288,7 @@ Drawer {
     component RoundButton36: Rectangle {
         id: button
         property string icon
+        property string name
         property bool busy: false
         property bool accent: false
         signal clicked()
@@ -304,6 +315,12 @@ Drawer {
             cursorShape: Qt.PointingHandCursor
             onClicked: button.clicked()
         }
+        PressTarget {
+            name: button.name
+            radius: parent.radius
+            enabled: !button.busy
+            onActivated: button.clicked()
+        }
     }
 
     component TabChip: Rectangle {
@@ -327,6 +344,14 @@ Drawer {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: chip.clicked()
+        }
+        PressTarget {
+            role: Accessible.PageTab
+            name: chip.text
+            checkable: true
+            checked: chip.selected
+            radius: parent.radius
+            onActivated: chip.clicked()
         }
     }
 }

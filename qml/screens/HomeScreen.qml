@@ -13,10 +13,6 @@ Item {
     readonly property string greeting: clockGreeting.text
     Greeting { id: clockGreeting }
 
-    // The shown list as one script array that every row hands to the player, read once per change
-    // rather than copied for each row.
-    readonly property var shownTracks: home.tracks
-
     // Asks the shell to open the full player.
     signal openPlayer()
 
@@ -146,8 +142,8 @@ Item {
             required property var model
             width: ListView.view.width
             track: model.track
-            list: screen.shownTracks
             index: model.index
+            onActivated: index => home.play(index)
         }
         header: Item {
             width: ListView.view.width

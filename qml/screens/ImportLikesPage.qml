@@ -200,6 +200,12 @@ Rectangle {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: model.importByToken(token.text)
                 }
+                PressTarget {
+                    name: "Импортировать по токену"
+                    radius: parent.radius
+                    enabled: !model.running
+                    onActivated: model.importByToken(token.text)
+                }
             }
         }
     }

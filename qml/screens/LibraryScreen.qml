@@ -1,4 +1,5 @@
 import QtQuick
+import "../widgets"
 import Sonvira.Appearance
 
 // The library tab: a three-way switch over the likes, the downloads and the music on this computer.
@@ -41,10 +42,6 @@ Item {
                         enabled: ThemeProvider.animationsEnabled
                         ColorAnimation { duration: 180 }
                     }
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData
-                    Accessible.selected: selected
-                    Accessible.onPressAction: root.segment = index
                     Text {
                         anchors.centerIn: parent
                         text: seg.modelData
@@ -56,6 +53,14 @@ Item {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: root.segment = seg.index
+                    }
+                    PressTarget {
+                        role: Accessible.PageTab
+                        name: seg.modelData
+                        checkable: true
+                        checked: seg.selected
+                        radius: parent.radius
+                        onActivated: root.segment = seg.index
                     }
                 }
             }

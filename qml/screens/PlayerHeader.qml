@@ -241,11 +241,12 @@ Item {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     model: search
-                    delegate: Item {
+                    delegate: TrackRow {
                         id: result
-                        required property int index
-                        required property string title
-                        required property string artist
+                        objectName: "playerSearchResult"
+                        required index
+                        required title
+                        required artist
                         required property string duration
                         width: results.width
                         height: Math.max(38, titles.implicitHeight) + 18
@@ -300,20 +301,9 @@ Item {
                             font.pixelSize: 11
                             color: ThemeProvider.textMute
                         }
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: {
-                                search.play(result.index)
-                                root.closeSearch()
-                            }
-                        }
-                        PressTarget {
-                            role: Accessible.ListItem
-                            name: result.title + " — " + result.artist
-                            onActivated: {
-                                search.play(result.index)
-                                root.closeSearch()
-                            }
+                        onActivated: index => {
+                            search.play(index)
+                            root.closeSearch()
                         }
                     }
                 }

@@ -5,11 +5,12 @@ import Sonvira.Playback
 import Sonvira.Ui
 
 // The queue in place of the full player's cover: a title with the count and every entry, the
-// current one highlighted and kept in the middle of the view. A tap plays that entry.
+// current one highlighted and kept in the middle of the view. A tap, Enter or Space plays that
+// entry.
 Item {
     id: root
 
-    QueueModel { id: queue; player: PlayerProvider }
+    QueueModel { id: queue; objectName: "playerQueueModel"; player: PlayerProvider }
 
     function scrollToCurrent() {
         const index = PlayerProvider.currentIndex
@@ -74,13 +75,13 @@ Item {
 
         NumberAnimation { id: centre; objectName: "queueCentring"; target: list; property: "contentY"; duration: 350; easing.type: Easing.InOutQuad }
 
-        delegate: Item {
+        delegate: TrackRow {
             id: row
-            required property int index
-            required property string title
-            required property string artist
+            required index
+            required title
+            required artist
             required property var track
-            required property bool current
+            required current
 
             width: list.width - list.leftMargin - list.rightMargin
             height: 54
@@ -143,12 +144,7 @@ Item {
                 font.pixelSize: 11.5 * ThemeProvider.fontSize
                 color: ThemeProvider.textMute
             }
-            MouseArea { anchors.fill: parent; onClicked: PlayerProvider.jumpToQueueIndex(row.index) }
-            PressTarget {
-                role: Accessible.ListItem
-                name: row.title + " — " + row.artist
-                onActivated: PlayerProvider.jumpToQueueIndex(row.index)
-            }
+            onActivated: index => queue.play(index)
         }
     }
 }

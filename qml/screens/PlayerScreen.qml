@@ -23,6 +23,13 @@ Item {
     property bool showLyrics: false
     property bool showQueue: false
 
+    // What the options sheet's like and adding to the queue do here.
+    function toggleLike(liked) { optionsLike.toggle(liked) }
+    function addToQueue(queued) {
+        PlayerProvider.addToQueue(queued)
+        snack.show("Добавлено в очередь", false)
+    }
+
     LyricsModel {
         id: lyricsModel
         objectName: "playerLyrics"
@@ -63,7 +70,7 @@ Item {
             width: parent.width
             z: 1
             onCloseRequested: root.close()
-            onOptionsRequested: options.openFor(root.track)
+            onOptionsRequested: options.openFor(root.track, root)
         }
 
         Flickable {
@@ -181,11 +188,10 @@ Item {
         }
     }
 
-    PlayerOptionsSheet {
+    TrackActionsSheet {
         id: options
-        likeFlow: optionsLike
+        inPlayer: true
         onInfoRequested: track => info.openFor(track)
-        onAddedToQueue: snack.show("Добавлено в очередь", false)
     }
     PlayerTrackInfo { id: info }
     SnackBar { id: snack }

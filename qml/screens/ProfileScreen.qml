@@ -85,6 +85,7 @@ Item {
                             objectName: "profileAvatar"
                             diameter: 68
                             source: ServiceAddresses.imageUrl(profile.avatarUrl)
+                            name: "Редактировать профиль"
                             onClicked: root.openEditor()
                         }
                         Column {

@@ -26,7 +26,7 @@ Item {
         interactive: !settings.scrollLocked
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { Accessible.name: "Прокрутка настроек" }
 
         Column {
             id: column

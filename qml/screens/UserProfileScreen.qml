@@ -162,6 +162,11 @@ Rectangle {
             cursorShape: Qt.PointingHandCursor
             onClicked: parent.clicked()
         }
+        PressTarget {
+            name: "Назад"
+            radius: parent.radius
+            onActivated: parent.clicked()
+        }
     }
 
     component TotalCard: Rectangle {

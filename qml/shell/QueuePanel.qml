@@ -72,7 +72,7 @@ Item {
             model: queue
             delegate: QueueRow {
                 width: list.width
-                onClicked: PlayerProvider.jumpToQueueIndex(index)
+                onActivated: index => queue.play(index)
             }
         }
 

@@ -3,31 +3,21 @@ import "../widgets"
 import Sonvira.Appearance
 import Sonvira.Playback
 
-// One queued track: cover, title and artist; the current one in the accent colour with an
-// equaliser while playing, a pause sign otherwise.
-Rectangle {
+// One queued track on the row base: cover, title and artist; the current one in the accent colour
+// with an equaliser while playing, a pause sign otherwise.
+TrackRow {
     id: row
 
-    required property int index
+    required index
     required property var track
-    required property string title
-    required property string artist
-    required property bool current
-    signal clicked()
+    required title
+    required artist
+    required current
 
     height: 56
     radius: ThemeProvider.r(8)
-    color: hover.hovered ? ThemeProvider.surface2
-                         : ThemeProvider.alpha(ThemeProvider.surface2, 0)
-
-    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
-    MouseArea { anchors.fill: parent; onClicked: row.clicked() }
-    PressTarget {
-        role: Accessible.ListItem
-        name: row.title + " — " + row.artist
-        radius: row.radius
-        onActivated: row.clicked()
-    }
+    color: row.hovered ? ThemeProvider.surface2
+                       : ThemeProvider.alpha(ThemeProvider.surface2, 0)
 
     TrackCover {
         id: cover
@@ -69,7 +59,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         visible: row.current
         Accessible.ignored: true
-        text: row.current && PlayerProvider.playing ? "\ue01d" : "\ue034"
+        text: row.playing ? "\ue01d" : "\ue034"
         font.family: "Material Icons"
         font.pixelSize: 16
         color: ThemeProvider.accent

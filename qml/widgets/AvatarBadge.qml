@@ -11,6 +11,8 @@ Item {
     property url source
     property real diameter: 68
     property bool badge: true
+    // What a press does, for the keyboard and screen readers; a picture without it is not pressed.
+    property string name
     signal clicked()
 
     width: diameter
@@ -60,7 +62,14 @@ Item {
 
     MouseArea {
         anchors.fill: parent
+        enabled: root.name !== ""
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
+    }
+    PressTarget {
+        name: root.name
+        enabled: root.name !== ""
+        radius: width / 2
+        onActivated: root.clicked()
     }
 }

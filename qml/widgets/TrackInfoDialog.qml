@@ -136,6 +136,11 @@ Popup {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.close()
             }
+            PressTarget {
+                name: "Закрыть"
+                radius: parent.radius
+                onActivated: root.close()
+            }
         }
     }
 }

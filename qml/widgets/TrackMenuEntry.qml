@@ -1,6 +1,6 @@
 import QtQuick
 
-// One entry of the track menu: an icon and a label in the entry's colour; the whole padded area
+// One entry of the track actions sheet: an icon and a label in the entry's colour; the whole padded area
 // reacts to taps.
 Item {
     id: root
@@ -8,6 +8,7 @@ Item {
     property string icon
     property string label
     property color color
+    property color iconColor: color
     signal tapped()
 
     implicitWidth: row.implicitWidth + 8
@@ -23,7 +24,7 @@ Item {
             text: root.icon
             font.family: "Material Icons"
             font.pixelSize: 20
-            color: root.color
+            color: root.iconColor
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -6,10 +6,10 @@ import QtQuick
 Item {
     id: root
 
-    function open(row) { menu.openFor(row) }
+    function open(row) { menu.openFor(row.track, row) }
     function snack(text, error) { snackBar.show(text, error) }
 
-    TrackMenu {
+    TrackActionsSheet {
         id: menu
         onInfoRequested: track => info.openFor(track)
     }

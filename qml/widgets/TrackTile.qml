@@ -5,25 +5,22 @@ import Sonvira.Library
 import Sonvira.Playback
 import Sonvira.Service
 
-// One track row: number, cover, title and artist, duration and the "more" icon, shaped by the row
-// settings of the appearance. A tap plays `list` from this row; a long press, a right click or the
-// "more" icon opens the track menu. The row observes only whether its track is the current one and
-// whether it plays, never the position or the whole player. Screen readers hear the row as
-// "title — artist"; Enter or Space plays it, and its "more" control opens the menu.
+// The track row of the home list and the favourites: number, cover, title and artist, duration and
+// the "more" icon, shaped by the row settings of the appearance, on the one row base (TrackRow). A
+// tap, Enter or Space emits activated(index), which the view plays from its list; a long press, a
+// right click or the "more" icon opens the track menu.
 Item {
     id: root
 
     property var track
-    property var list: []
     property int index: 0
     property bool showNumber: false
-    // Plays the row's list from `index` instead of `list`: a list kept in C++ gives a function here.
-    property var playRow: null
+
+    signal activated(int index)
 
     readonly property string trackId: track && track.id ? track.id : ""
-    readonly property bool isCurrent: trackId !== "" && PlayerProvider.currentId === trackId
-    // Rows that are not current never read `playing`, so they do not depend on it.
-    readonly property bool isPlayingHere: isCurrent && PlayerProvider.playing
+    readonly property bool isCurrent: box.current
+    readonly property bool isPlayingHere: box.playing
 
     readonly property real _density: [6, 10, 14][ThemeProvider.listDensity] ?? 10
     readonly property real _coverSide: ThemeProvider.showCovers ? Math.max(ThemeProvider.coverSize, 0) : 0
@@ -37,13 +34,12 @@ Item {
     function _menus() { return Window.window ? Window.window.trackMenus() : null }
 
     // The actions this row gives to the track menu.
-    function isLiked() { return Likes.contains(trackId) }
-    function like() { likeFlow.toggle(track) }
-    function addToQueue() {
-        PlayerProvider.addToQueue(track)
+    function toggleLike(liked) { likeFlow.toggle(liked) }
+    function addToQueue(queued) {
+        PlayerProvider.addToQueue(queued)
         const menus = _menus()
         if (menus)
-            menus.snack("«" + track.title + "» добавлен в очередь", false)
+            menus.snack("«" + queued.title + "» добавлен в очередь", false)
     }
     function openMenu() {
         const menus = _menus()
@@ -67,19 +63,26 @@ Item {
         }
     }
 
-    Rectangle {
+    TrackRow {
         id: box
         x: 8
         y: root._density / 2
         width: root.width - 16
         height: Math.max(root._hasCover ? root._coverSide : 0, texts.implicitHeight, side.implicitHeight)
                 + 2 * root._density
+        index: root.index
+        title: root.track ? root.track.title : ""
+        artist: root.track ? root.track.artist : ""
+        trackId: root.trackId
+        hasMenu: true
+        onActivated: index => root.activated(index)
+        onMenuRequested: root.openMenu()
         radius: ThemeProvider.r(14)
         border.width: 1
-        color: root.isCurrent ? ThemeProvider.alpha(ThemeProvider.accent, ThemeProvider.accentOpacity)
-             : mouse.containsMouse ? ThemeProvider.alpha(ThemeProvider.text, 0.04) : "transparent"
-        border.color: root.isCurrent ? ThemeProvider.alpha(ThemeProvider.accent, ThemeProvider.accentBorder ? 0.35 : 0.18)
-                                     : "transparent"
+        color: box.current ? ThemeProvider.alpha(ThemeProvider.accent, ThemeProvider.accentOpacity)
+             : box.hovered ? ThemeProvider.alpha(ThemeProvider.text, 0.04) : "transparent"
+        border.color: box.current ? ThemeProvider.alpha(ThemeProvider.accent, ThemeProvider.accentBorder ? 0.35 : 0.18)
+                                  : "transparent"
 
         Behavior on color {
             enabled: ThemeProvider.animationsEnabled
@@ -90,32 +93,6 @@ Item {
             ColorAnimation { duration: 200 }
         }
 
-        MouseArea {
-            id: mouse
-            anchors.fill: parent
-            hoverEnabled: true
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
-            cursorShape: Qt.PointingHandCursor
-            onClicked: mouse => {
-                if (mouse.button === Qt.RightButton)
-                    root.openMenu()
-                else if (root.playRow)
-                    root.playRow(root.index)
-                else
-                    PlayerProvider.playList(root.list, root.index)
-            }
-            onPressAndHold: mouse => {
-                if (mouse.button === Qt.LeftButton)
-                    root.openMenu()
-            }
-        }
-        PressTarget {
-            objectName: "trackRowTarget"
-            role: Accessible.ListItem
-            name: root.track ? root.track.title + " — " + (root.track.artist !== "" ? root.track.artist : "Неизвестный") : ""
-            radius: box.radius
-            onActivated: PlayerProvider.playList(root.list, root.index)
-        }
         Text {
             id: number
             objectName: "trackNumber"

@@ -72,13 +72,21 @@ QHash<int, QByteArray> DownloadsModel::roleNames() const
             {HasLyricsRole, "hasLyrics"}, {HasPendingLikeRole, "hasPendingLike"}};
 }
 
-void DownloadsModel::play(int row, PlayerProvider* player) const
+void DownloadsModel::setPlayer(PlayerProvider* player)
 {
-    if (!player || row < 0 || row >= _rows.size())
+    if (_player == player)
+        return;
+    _player = player;
+    emit playerChanged();
+}
+
+void DownloadsModel::play(int row)
+{
+    if (!_player || row < 0 || row >= _rows.size())
         return;
     QList<Track> tracks;
     tracks.reserve(_rows.size());
     for (const DownloadedTrack& item : _rows)
         tracks.append(item.track);
-    player->playList(tracks, row);
+    _player->playList(tracks, row);
 }

@@ -18,6 +18,7 @@ class DownloadsModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(
         DownloadsProvider* downloads READ downloads WRITE setDownloads NOTIFY downloadsChanged REQUIRED)
+    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY playerChanged REQUIRED)
 
 public:
     enum Role {
@@ -35,21 +36,25 @@ public:
 
     DownloadsProvider* downloads() const { return _downloads; }
     void setDownloads(DownloadsProvider* downloads);
+    PlayerProvider* player() const { return _player; }
+    void setPlayer(PlayerProvider* player);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(_rows.size()); }
     // Plays every download in the rows' order from this row; nothing for a row that is not there.
-    Q_INVOKABLE void play(int row, PlayerProvider* player) const;
+    Q_INVOKABLE void play(int row);
 
 signals:
     void countChanged();
     void downloadsChanged();
+    void playerChanged();
 
 private:
     void reload();
 
     QPointer<DownloadsProvider> _downloads;
+    QPointer<PlayerProvider> _player;
     QList<DownloadedTrack> _rows;
 };

@@ -31,7 +31,6 @@ class HomeModel : public TrackListModel
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY rowsShownChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY rowsShownChanged)
     Q_PROPERTY(QList<Track> collage READ collage NOTIFY rowsShownChanged)
-    Q_PROPERTY(QList<Track> tracks READ shown NOTIFY rowsShownChanged)
 
 public:
     static constexpr int kSearchDebounceMs = TrackSearch::kDebounceMs;

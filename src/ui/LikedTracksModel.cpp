@@ -46,6 +46,20 @@ void LikedTracksModel::setLikes(Likes* likes)
     emit likesChanged();
 }
 
+void LikedTracksModel::setPlayer(PlayerProvider* player)
+{
+    if (_player == player)
+        return;
+    _player = player;
+    emit playerChanged();
+}
+
+void LikedTracksModel::play(int row)
+{
+    if (_player && row >= 0 && row < _tracks.size())
+        _player->playList(_tracks, row);
+}
+
 void LikedTracksModel::_reload()
 {
     const qsizetype before = _tracks.size();

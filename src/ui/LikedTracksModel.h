@@ -2,6 +2,7 @@
 
 #include "core/Likes.h"
 #include "core/Track.h"
+#include "playback/PlayerProvider.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -15,6 +16,7 @@ class LikedTracksModel : public QAbstractListModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Likes* likes READ likes WRITE setLikes NOTIFY likesChanged REQUIRED)
+    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY playerChanged REQUIRED)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
@@ -29,14 +31,21 @@ public:
 
     Likes* likes() const { return _likes; }
     void setLikes(Likes* likes);
+    PlayerProvider* player() const { return _player; }
+    void setPlayer(PlayerProvider* player);
+
+    // Plays the likes as the rows show them, from this row; nothing for a row that is not there.
+    Q_INVOKABLE void play(int row);
 
 signals:
     void likesChanged();
+    void playerChanged();
     void countChanged();
 
 private:
     void _reload();
 
     QPointer<Likes> _likes;
+    QPointer<PlayerProvider> _player;
     QList<Track> _tracks;
 };

@@ -39,6 +39,12 @@ QHash<int, QByteArray> QueueModel::roleNames() const
             {LikedRole, "liked"}};
 }
 
+void QueueModel::play(int row)
+{
+    if (_player && row >= 0 && row < _tracks.size())
+        _player->jumpToQueueIndex(row);
+}
+
 void QueueModel::setPlayer(PlayerProvider* player)
 {
     if (_player == player)

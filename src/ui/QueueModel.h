@@ -16,7 +16,7 @@ class QueueModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY playerChanged)
+    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY playerChanged REQUIRED)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
@@ -30,6 +30,9 @@ public:
 
     PlayerProvider* player() const { return _player; }
     void setPlayer(PlayerProvider* player);
+
+    // Plays the queue's entry at this row; nothing for a row that is not there.
+    Q_INVOKABLE void play(int row);
 
 signals:
     void playerChanged();

@@ -6,6 +6,8 @@
 
 #include <QtMath>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 SettingsModel::SettingsModel(QObject* parent) : QObject(parent)
@@ -123,6 +125,15 @@ void SettingsModel::dialMove(QPointF point, QPointF centre)
         _minutes = rounded;
         emit minutesChanged();
     }
+}
+
+void SettingsModel::stepMinutes(int minutes)
+{
+    const int stepped = std::clamp(_minutes + minutes, 0, dialMath::maxMinutes);
+    if (stepped == _minutes)
+        return;
+    _minutes = stepped;
+    emit minutesChanged();
 }
 
 void SettingsModel::dialRelease()

@@ -69,6 +69,9 @@ public:
     Q_INVOKABLE void dialPress(QPointF point, QPointF centre);
     Q_INVOKABLE void dialMove(QPointF point, QPointF centre);
     Q_INVOKABLE void dialRelease();
+    // The dial from the keyboard or a screen reader: the minutes moved by `minutes`, kept within the
+    // dial's range.
+    Q_INVOKABLE void stepMinutes(int minutes);
 
 signals:
     void playerChanged();

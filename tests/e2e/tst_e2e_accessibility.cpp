@@ -103,6 +103,76 @@ class TestE2eAccessibility : public SignedInAppTest
         QTRY_COMPARE(item(u"playerViewClose"_s)->isVisible(), open);
         QTRY_COMPARE(item(u"playerBar"_s)->isVisible(), !open);
     }
+    QQuickItem* shown(const QString& name)
+    {
+        QQuickItem* found = item(name);
+        return found && found->isVisible() ? found : nullptr;
+    }
+    // The tab at its own screen, with the pages pushed over it gone back from.
+    void showTab(int tab)
+    {
+        _app->setTabRequest(tab);
+        QObject* stack = nullptr;
+        QTRY_VERIFY((stack = object(u"tabStack%1"_s.arg(tab))) && stack->property("busy").toBool() == false);
+        while (stack->property("depth").toInt() > 1) {
+            const int depth = stack->property("depth").toInt();
+            key(Qt::Key_Left, Qt::AltModifier);
+            QTRY_VERIFY(stack->property("depth").toInt() < depth);
+            QTRY_VERIFY(!stack->property("busy").toBool());
+        }
+    }
+    // One of the screens a listener reaches, reached as a listener does, with whatever was opened
+    // for the screen before closed again: "home", "player", "library0" to "library2" (the
+    // segments), "profile", "editor" (the profile editor), "friends", "requests" (the sheet of the
+    // friend requests) and "settings" (the sleep timer and the log opened).
+    void show(const QString& screen)
+    {
+        if (QObject* requests = object(u"friendRequestsSheet"_s); requests && requests->property("visible").toBool()) {
+            click(item(u"friendRequestsClose"_s));
+            QTRY_VERIFY(!requests->property("visible").toBool());
+        }
+        showPlayer(false);
+        if (screen == "home"_L1 || screen == "player"_L1) {
+            showTab(0);
+            showPlayer(screen == "player"_L1);
+        } else if (screen.startsWith("library"_L1)) {
+            showTab(1);
+            const int segment = screen.back().digitValue();
+            click(item(u"librarySegment%1"_s.arg(segment)));
+            QTRY_COMPARE(item(u"libraryScreen"_s)->property("segment").toInt(), segment);
+        } else if (screen == "profile"_L1 || screen == "editor"_L1) {
+            showTab(2);
+            QTRY_VERIFY(shown(u"editProfileButton"_s));
+            if (screen == "editor"_L1) {
+                click(item(u"editProfileButton"_s));
+                QTRY_VERIFY(shown(u"editSave"_s));
+                QTRY_VERIFY(!object(u"tabStack2"_s)->property("busy").toBool());
+            }
+        } else if (screen == "friends"_L1 || screen == "requests"_L1) {
+            showTab(3);
+            QTRY_VERIFY(shown(u"friendsAddButton"_s));
+            if (screen == "requests"_L1) {
+                click(item(u"friendsAddButton"_s));
+                QTRY_COMPARE(object(u"friendRequestsSheet"_s)->property("position").toDouble(), 1.0);
+            }
+        } else if (screen == "settings"_L1) {
+            showTab(4);
+            QTRY_VERIFY(shown(u"sleepTimerHeader"_s));
+            if (!object(u"settingsModel"_s)->property("expanded").toBool())
+                click(item(u"sleepTimerHeader"_s));
+            QTRY_VERIFY(shown(u"dialArea"_s));
+            if (!object(u"logsCard"_s)->property("expanded").toBool()) {
+                // The log is at the page's foot: the page is scrolled to it, then it is opened.
+                QQuickItem* page = item(u"settingsPage"_s);
+                QQuickItem* header = item(u"logsHeader"_s);
+                const qreal top = header->mapToItem(page->property("contentItem").value<QQuickItem*>(), QPointF()).y();
+                const qreal largest = page->property("contentHeight").toReal() - page->height();
+                page->setProperty("contentY", qBound(0.0, top - page->height() / 2, qMax(0.0, largest)));
+                click(header);
+                QTRY_VERIFY(object(u"logsCard"_s)->property("expanded").toBool());
+            }
+        }
+    }
 
 private slots:
     void initTestCase()
@@ -112,6 +182,10 @@ private slots:
             return;
         auto* home = qobject_cast<QAbstractItemModel*>(object(u"homeModel"_s));
         QTRY_VERIFY_WITH_TIMEOUT(home && home->rowCount() > 2, 8000);
+        // A like, so that the likes have a row and their buttons.
+        const Track liked = home->data(home->index(0, 0), home->roleNames().key("track")).value<Track>();
+        _app->player()->toggleFavorite(liked.id(), liked);
+        QVERIFY(QCoro::waitFor(_app->api()->toggleFavorite(liked)).value_or(false));
         QVERIFY(QMetaObject::invokeMethod(home, "play", Q_ARG(int, 1)));
         QTRY_VERIFY(_app->player()->currentIndex() == 1);
         QTRY_VERIFY_WITH_TIMEOUT(_app->player()->playing(), 8000);
@@ -122,25 +196,49 @@ private slots:
 
     void everyPressableNodeHasARoleAndAName_data()
     {
-        QTest::addColumn<bool>("playerOpen");
+        QTest::addColumn<QString>("screen");
         // "role|name" of nodes a listener needs on that screen ("*" stands for any role).
         QTest::addColumn<QStringList>("expected");
         const QStringList transport{
             u"push button|Пауза"_s,    u"push button|Следующий трек"_s, u"push button|Предыдущий трек"_s,
             u"push button|Нравится"_s, u"push button|Перемешать"_s,     u"push button|Повтор"_s,
             u"slider|Громкость"_s,     u"slider|Позиция в треке"_s};
+        const QStringList tabs{u"page tab|Главная"_s, u"page tab|Любимое"_s, u"page tab|Профиль"_s,
+                               u"page tab|Друзья"_s, u"page tab|Настройки"_s};
         QTest::newRow("home and player bar")
-            << false
-            << transport + QStringList{u"page tab|Главная"_s, u"push button|Открыть плеер"_s,
-                                       u"push button|Слушать"_s, u"*|Поиск треков и артистов"_s};
-        QTest::newRow("full player") << true << transport + QStringList{u"push button|Свернуть плеер"_s};
+            << u"home"_s
+            << transport + tabs + QStringList{u"push button|Открыть плеер"_s, u"push button|Слушать"_s,
+                                              u"*|Поиск треков и артистов"_s};
+        QTest::newRow("full player") << u"player"_s << transport + QStringList{u"push button|Свернуть плеер"_s};
+        QTest::newRow("likes") << u"library0"_s
+                               << tabs + QStringList{u"page tab|Скачанные"_s,
+                                                     u"page tab|Устройство"_s, u"push button|Обновить избранное"_s,
+                                                     u"push button|Слушать всё"_s,
+                                                     u"push button|Перемешать и слушать"_s};
+        QTest::newRow("downloads") << u"library1"_s << tabs + QStringList{u"push button|Обновить скачанные"_s};
+        QTest::newRow("this computer")
+            << u"library2"_s << tabs + QStringList{u"push button|Обновить музыку на устройстве"_s};
+        QTest::newRow("profile") << u"profile"_s << tabs + QStringList{u"push button|Редактировать профиль"_s};
+        QTest::newRow("profile editor")
+            << u"editor"_s
+            << QStringList{u"push button|Выбрать баннер"_s, u"push button|Выбрать фото"_s,
+                           u"push button|Сохранить"_s};
+        QTest::newRow("friends") << u"friends"_s << tabs + QStringList{u"push button|Заявки в друзья"_s};
+        QTest::newRow("friend requests")
+            << u"requests"_s
+            << QStringList{u"push button|Отправить"_s, u"push button|Обновить заявки"_s, u"push button|Закрыть"_s,
+                           u"*|Входящие · 0"_s, u"*|Отправленные · 0"_s};
+        QTest::newRow("settings cards")
+            << u"settings"_s
+            << tabs + QStringList{u"slider|Минуты таймера сна"_s, u"push button|Запустить на 15 мин"_s,
+                                  u"*|Журнал событий"_s};
     }
 
     void everyPressableNodeHasARoleAndAName()
     {
-        QFETCH(bool, playerOpen);
+        QFETCH(QString, screen);
         QFETCH(QStringList, expected);
-        showPlayer(playerOpen);
+        show(screen);
 
         const QJsonArray tree = readTree();
         QVERIFY2(!tree.isEmpty(), "the program is not on the accessibility bus");
@@ -165,7 +263,7 @@ private slots:
 
         // A row speaks "title — artist", and the volume slider carries the player's volume.
         const Track current = _app->player()->current();
-        if (!playerOpen)
+        if (screen == "home"_L1)
             QVERIFY2(!findNode(tree, u"list item"_s, current.title() + u" — "_s + current.artist()).isEmpty(),
                      qPrintable(current.title()));
         const QJsonObject volume = findNode(tree, u"slider"_s, u"Громкость"_s);
@@ -175,15 +273,16 @@ private slots:
     // Whatever a pointer can press on these screens, the keyboard and a screen reader can reach too.
     void everyTapAreaHasAPressTarget_data()
     {
-        QTest::addColumn<bool>("playerOpen");
-        QTest::newRow("home and player bar") << false;
-        QTest::newRow("full player") << true;
+        QTest::addColumn<QString>("screen");
+        for (const char* screen : {"home", "player", "library0", "library1", "library2", "profile", "editor",
+                                   "friends", "requests", "settings"})
+            QTest::newRow(screen) << QString::fromLatin1(screen);
     }
 
     void everyTapAreaHasAPressTarget()
     {
-        QFETCH(bool, playerOpen);
-        showPlayer(playerOpen);
+        QFETCH(QString, screen);
+        show(screen);
         QList<QQuickItem*> controls;
         collectTapAreas(_app->window()->contentItem(), controls);
         QVERIFY(controls.size() > 10);
@@ -198,7 +297,7 @@ private slots:
     // and Space press the focused control and not the window's play key.
     void theKeyboardReachesAndPressesTheControls()
     {
-        showPlayer(false);
+        show(u"home"_s);
         QQuickWindow* window = _app->window();
         QStringList stops;
         QList<QQuickItem*> seen;

@@ -116,6 +116,29 @@ private slots:
         QTRY_COMPARE(text(u"volumePercent"_s), u"80%"_s);
     }
 
+    // Tab reaches the sleep timer's dial as a slider: the arrows move it a minute, Page Up and Page
+    // Down a quarter of an hour, within 0 to 180 minutes.
+    void theDialTurnsFromTheKeyboard()
+    {
+        _view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(_view.get()));
+        click(u"sleepTimerHeader"_s);
+        QTRY_VERIFY(item(u"dialArea"_s) && item(u"dialArea"_s)->isVisible());
+        QQuickItem* dial = item(u"dialArea"_s)->parentItem();
+        dial->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(dial->hasActiveFocus());
+        const QList<std::pair<Qt::Key, int>> steps{
+            {Qt::Key_Up, 16},   {Qt::Key_Right, 17},   {Qt::Key_PageDown, 2}, {Qt::Key_Down, 1},
+            {Qt::Key_Left, 0},  {Qt::Key_Down, 0},     {Qt::Key_PageUp, 15}};
+        for (const auto& [key, minutes] : steps) {
+            QTest::keyClick(_view.get(), key);
+            QCOMPARE(text(u"dialMinutes"_s), QString::number(minutes));
+        }
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(_view.get(), Qt::Key_PageUp);
+        QCOMPARE(text(u"dialMinutes"_s), u"180"_s);
+    }
+
     void anEmptyLogAndAClearedOne()
     {
         QCOMPARE(text(u"logCount"_s), u"0"_s);

@@ -4,11 +4,14 @@
 #include "core/Track.h"
 #include "playback/PlayerProvider.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,8 +35,10 @@ Window {
     width: 390; height: 844; visible: true
     property alias tile: tile
     property alias info: info
+    property alias row: row
     function trackMenus() { return menus }
     TrackTile { id: tile; objectName: "tile"; width: parent.width; index: 4 }
+    TrackRow { id: row; y: 300; width: parent.width; height: 56; index: 7; title: "Берег"; hasMenu: true }
     TrackInfoDialog { id: info }
     TrackMenus { id: menus }
 }
@@ -68,6 +73,7 @@ class TestTrackRows : public QObject
     std::unique_ptr<QQuickWindow> _window;
 
     QQuickItem* tile() const { return _window->property("tile").value<QQuickItem*>(); }
+    QQuickItem* row() const { return _window->property("row").value<QQuickItem*>(); }
 
 private slots:
     void initTestCase()
@@ -95,6 +101,54 @@ private slots:
     }
     void cleanupTestCase() { _app.reset(); }
 
+    // A tap, Enter, Space and a screen reader's press take the one path: the row's own index, which the
+    // view plays from its list. A right click or a long press asks for the menu and plays nothing.
+    void everyWayOfPressingARowActivatesItsIndex_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("activates");
+        QTest::newRow("tap") << u"tap"_s << true;
+        QTest::newRow("Enter") << u"enter"_s << true;
+        QTest::newRow("Space") << u"space"_s << true;
+        QTest::newRow("screen reader") << u"reader"_s << true;
+        QTest::newRow("right click") << u"right"_s << false;
+        QTest::newRow("long press") << u"hold"_s << false;
+    }
+    void everyWayOfPressingARowActivatesItsIndex()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, activates);
+        QQuickItem* target = itemNamed(row(), u"trackRowTarget"_s);
+        QVERIFY(target);
+        QSignalSpy activated(row(), SIGNAL(activated(int)));
+        QSignalSpy menu(row(), SIGNAL(menuRequested()));
+        const QPoint centre = row()->mapToScene(QPointF(row()->width() / 2, row()->height() / 2)).toPoint();
+        if (way == "tap"_L1) {
+            QTest::mouseClick(_window.get(), Qt::LeftButton, {}, centre);
+        } else if (way == "right"_L1) {
+            QTest::mouseClick(_window.get(), Qt::RightButton, {}, centre);
+        } else if (way == "hold"_L1) {
+            QTest::mousePress(_window.get(), Qt::LeftButton, {}, centre);
+            QTRY_COMPARE(menu.size(), 1);
+            QTest::mouseRelease(_window.get(), Qt::LeftButton, {}, centre);
+        } else if (way == "reader"_L1) {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(target);
+            QVERIFY(node && node->actionInterface());
+            QCOMPARE(node->text(QAccessible::Name), u"Берег — Неизвестный"_s);
+            QCOMPARE(node->role(), QAccessible::ListItem);
+            node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            target->forceActiveFocus(Qt::TabFocusReason);
+            QVERIFY(target->hasActiveFocus());
+            QTest::keyClick(_window.get(), way == "enter"_L1 ? Qt::Key_Return : Qt::Key_Space);
+        }
+        QCOMPARE(activated.size(), activates ? 1 : 0);
+        if (activates)
+            QCOMPARE(activated.first().first().toInt(), 7);
+        else
+            QCOMPARE(menu.size(), 1);
+    }
+
     void anEmptyArtistReadsUnknownInTheRowAndTheMenu()
     {
         tile()->setProperty("track", QVariant::fromValue(track(u"a"_s, QString())));
@@ -110,16 +164,12 @@ private slots:
         QCOMPARE(itemNamed(sheet, u"menuLike"_s)->property("label").toString(), u"В избранное"_s);
     }
 
-    // The row and its menu read the program's own likes (not a copy QML made for itself).
+    // The menu reads the program's own likes (not a copy QML made for itself).
     void theMenuShowsTheLikeTheProgramHolds()
     {
         const Track liked = track(u"l"_s, u"Artist"_s);
         _app->player()->syncFavorites({liked});
         tile()->setProperty("track", QVariant::fromValue(liked));
-        QVariant isLiked;
-        QMetaObject::invokeMethod(tile(), "isLiked", Q_RETURN_ARG(QVariant, isLiked));
-        QVERIFY(isLiked.toBool());
-
         QMetaObject::invokeMethod(tile(), "openMenu");
         QObject* menu = _window->findChild<QObject*>(u"trackMenu"_s);
         QVERIFY(menu);

@@ -1,4 +1,5 @@
 import QtQuick
+import "../../widgets"
 import QtQuick.Controls
 import Sonvira.Appearance
 import Sonvira.Ui
@@ -45,6 +46,15 @@ SettingsCard {
                 log.reload()
             }
         }
+        PressTarget {
+            name: "Журнал событий"
+            checkable: true
+            checked: card.expanded
+            onActivated: {
+                card.expanded = !card.expanded
+                log.reload()
+            }
+        }
         Row {
             anchors.right: parent.right
             anchors.rightMargin: 14
@@ -69,6 +79,11 @@ SettingsCard {
                     anchors.margins: -6
                     cursorShape: Qt.PointingHandCursor
                     onClicked: log.clear()
+                }
+                PressTarget {
+                    name: "Очистить журнал"
+                    anchors.margins: -6
+                    onActivated: log.clear()
                 }
             }
             Text {

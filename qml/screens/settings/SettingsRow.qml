@@ -1,4 +1,5 @@
 import QtQuick
+import "../../widgets"
 import Sonvira.Appearance
 
 // A settings row: an 18-pixel icon, the label taking the width and a trailing control. With
@@ -72,5 +73,10 @@ Item {
         enabled: row.tappable
         cursorShape: Qt.PointingHandCursor
         onClicked: row.tapped()
+    }
+    PressTarget {
+        name: row.label
+        enabled: row.tappable
+        onActivated: row.tapped()
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "../../widgets"
 import Sonvira.Appearance
 import Sonvira.Ui
 
@@ -65,6 +66,13 @@ SettingsCard {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: card.settings.toggleExpanded()
             }
+            PressTarget {
+                name: "Таймер сна"
+                checkable: true
+                checked: card.settings.expanded
+                enabled: !card.running
+                onActivated: card.settings.toggleExpanded()
+            }
         }
 
         Item {
@@ -119,6 +127,11 @@ SettingsCard {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: card.settings.cancelTimer()
                     }
+                    PressTarget {
+                        name: "Отменить таймер"
+                        radius: parent.radius
+                        onActivated: card.settings.cancelTimer()
+                    }
                 }
             }
 
@@ -153,6 +166,12 @@ SettingsCard {
                         enabled: card.settings.canStart
                         cursorShape: Qt.PointingHandCursor
                         onClicked: card.settings.startTimer()
+                    }
+                    PressTarget {
+                        name: "Запустить на " + card.settings.caption
+                        radius: parent.radius
+                        enabled: card.settings.canStart
+                        onActivated: card.settings.startTimer()
                     }
                 }
             }

@@ -3,14 +3,35 @@ import Sonvira.Appearance
 import Sonvira.Ui
 
 // The 250-pixel sleep-timer dial: the painted rings with the minutes in the middle. A finger turns it
-// by the angle of each move; the model keeps the value and locks the page's scrolling meanwhile.
+// by the angle of each move; the model keeps the value and locks the page's scrolling meanwhile. Tab
+// reaches it as a slider: the arrows move it a minute, Page Up and Page Down a quarter of an hour.
 Item {
     id: dial
 
     required property SettingsModel settings
+    // A screen reader's slider values.
+    readonly property int value: settings.minutes
+    readonly property int minimumValue: 0
+    readonly property int maximumValue: 180
 
     width: 250
     height: 250
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Slider
+    Accessible.name: "Минуты таймера сна"
+    Accessible.focusable: true
+    Accessible.focused: dial.activeFocus
+    Accessible.onIncreaseAction: dial.settings.stepMinutes(1)
+    Accessible.onDecreaseAction: dial.settings.stepMinutes(-1)
+    Keys.onPressed: event => {
+        const steps = {[Qt.Key_Up]: 1, [Qt.Key_Right]: 1, [Qt.Key_Down]: -1, [Qt.Key_Left]: -1,
+                       [Qt.Key_PageUp]: 15, [Qt.Key_PageDown]: -15}
+        if (event.modifiers !== Qt.NoModifier || steps[event.key] === undefined)
+            return
+        event.accepted = true
+        dial.settings.stepMinutes(steps[event.key])
+    }
 
     TimerDialPainter {
         anchors.fill: parent
@@ -45,5 +66,15 @@ Item {
         onReleased: dial.settings.dialRelease()
         onCanceled: dial.settings.dialRelease()
         Component.onDestruction: dial.settings.dialRelease()
+    }
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: width / 2
+        visible: dial.activeFocus
+        color: "transparent"
+        border.width: 2
+        border.color: ThemeProvider.accent
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "../../widgets"
 import QtQuick.Controls
 import Sonvira.Appearance
 import Sonvira.Service
@@ -69,6 +70,12 @@ SettingsCard {
                 enabled: !AppUpdater.checking
                 cursorShape: Qt.PointingHandCursor
                 onClicked: AppUpdater.startManualCheck()
+            }
+            PressTarget {
+                name: "Проверить обновления"
+                radius: parent.radius
+                enabled: !AppUpdater.checking
+                onActivated: AppUpdater.startManualCheck()
             }
         }
     }

@@ -571,7 +571,8 @@ private slots:
         QCOMPARE(rowsChanged.count(), 1);
         QVERIFY(model.data(model.index(1), DownloadsModel::HasPendingLikeRole).toBool());
 
-        model.play(1, app.player.get()); // the whole list, from that row
+        model.setPlayer(app.player.get());
+        model.play(1); // the whole list, from that row
         QCOMPARE(app.player->queue().size(), 2);
         QCOMPARE(app.player->current().id(), u"t1"_s);
 
