@@ -15,17 +15,10 @@ Item {
     objectName: "downloadsView"
 
     readonly property int count: saved.count
-    readonly property int pending: DownloadsProvider.pendingLikesCount
+    readonly property int pending: LikeService.pendingLikesCount
 
-    DownloadsModel { id: saved; downloads: DownloadsProvider }
+    DownloadsModel { id: saved; downloads: DownloadsProvider; likes: LikeService }
     DownloadTasksModel { id: running; downloads: DownloadsProvider }
-    LikeFlow {
-        id: likeFlow
-        control: LikeFlow.DownloadsRow
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-    }
 
     ListView {
         id: list
@@ -76,7 +69,7 @@ Item {
                     border.color: ThemeProvider.border
                     Accessible.role: Accessible.Button
                     Accessible.name: "Обновить скачанные"
-                    Accessible.onPressAction: if (enabledNow) DownloadsProvider.startRefresh(ApiService)
+                    Accessible.onPressAction: if (enabledNow) DownloadsProvider.startRefresh()
                     ProgressRing {
                         anchors.centerIn: parent
                         side: 18
@@ -94,7 +87,7 @@ Item {
                         anchors.fill: parent
                         enabled: parent.enabledNow
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: DownloadsProvider.startRefresh(ApiService)
+                        onClicked: DownloadsProvider.startRefresh()
                     }
                 }
             }
@@ -237,8 +230,8 @@ Item {
                     color: like.liked ? ThemeProvider.accent : ThemeProvider.alpha(ThemeProvider.text, 0.4)
                     Accessible.role: Accessible.Button
                     Accessible.name: like.liked ? "Убрать из избранного" : "В избранное"
-                    Accessible.onPressAction: likeFlow.toggle(row.track)
-                    onClicked: likeFlow.toggle(row.track)
+                    Accessible.onPressAction: LikeService.toggle(row.track, LikeService.DownloadsRow, root)
+                    onClicked: LikeService.toggle(row.track, LikeService.DownloadsRow, root)
                 }
                 IconButton {
                     objectName: "downloadDelete"

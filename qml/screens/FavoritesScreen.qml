@@ -15,13 +15,16 @@ Item {
     id: root
     objectName: "favoritesScreen"
 
-    readonly property bool loggedIn: PlayerProvider.isLoggedIn
+    readonly property bool loggedIn: SessionState.isLoggedIn
     readonly property int count: likedRows.count
 
     // The likes' sync is the program's; this screen shows it and tells its refresh's failure.
     Connections {
-        target: FavoritesModel
-        function onNotice(text) { root.Window.window.trackMenus().snack(text, false) }
+        target: LikeService
+        function onNotice(view, text) {
+            if (view === root)
+                root.Window.window.trackMenus().snack(text, false)
+        }
     }
     LikedTracksModel {
         id: likedRows
@@ -44,7 +47,7 @@ Item {
             }
             Rectangle {
                 objectName: "favoritesBadge"
-                visible: root.loggedIn && !FavoritesModel.loading && root.count > 0
+                visible: root.loggedIn && !LikeService.syncing && root.count > 0
                 width: badgeText.implicitWidth + 16
                 height: badgeText.implicitHeight + 6
                 radius: height / 2
@@ -60,9 +63,9 @@ Item {
             }
             Text {
                 objectName: "favoritesStatus"
-                visible: !(root.loggedIn && !FavoritesModel.loading && root.count > 0)
+                visible: !(root.loggedIn && !LikeService.syncing && root.count > 0)
                 text: !root.loggedIn ? "Войдите, чтобы сохранять треки"
-                    : FavoritesModel.loading ? "Загрузка..." : "Пока пусто"
+                    : LikeService.syncing ? "Загрузка..." : "Пока пусто"
                 color: ThemeProvider.textDim
                 font.pixelSize: 14
             }
@@ -79,15 +82,15 @@ Item {
             border.color: ThemeProvider.border
             Accessible.role: Accessible.Button
             Accessible.name: "Обновить избранное"
-            Accessible.onPressAction: FavoritesModel.refresh()
+            Accessible.onPressAction: LikeService.refresh(root)
             ProgressRing {
                 anchors.centerIn: parent
                 side: 16
-                visible: FavoritesModel.loading
+                visible: LikeService.syncing
             }
             Text {
                 anchors.centerIn: parent
-                visible: !FavoritesModel.loading
+                visible: !LikeService.syncing
                 text: "\ue5d5" // refresh
                 font.family: "Material Icons"
                 font.pixelSize: 20
@@ -96,7 +99,7 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: FavoritesModel.refresh()
+                onClicked: LikeService.refresh(root)
             }
         }
     }
@@ -164,7 +167,7 @@ Item {
                 color: ThemeProvider.accent
                 Accessible.role: Accessible.Button
                 Accessible.name: "Слушать всё"
-                Accessible.onPressAction: FavoritesModel.play(0)
+                Accessible.onPressAction: PlayerProvider.playFavorites(0)
                 Row {
                     anchors.centerIn: parent
                     spacing: 6
@@ -186,7 +189,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: FavoritesModel.play(0)
+                    onClicked: PlayerProvider.playFavorites(0)
                 }
             }
             Rectangle {
@@ -200,7 +203,7 @@ Item {
                 border.color: ThemeProvider.border
                 Accessible.role: Accessible.Button
                 Accessible.name: "Перемешать и слушать"
-                Accessible.onPressAction: FavoritesModel.playShuffled()
+                Accessible.onPressAction: PlayerProvider.shuffleFavorites()
                 Text {
                     anchors.centerIn: parent
                     text: "\ue043" // shuffle
@@ -211,7 +214,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: FavoritesModel.playShuffled()
+                    onClicked: PlayerProvider.shuffleFavorites()
                 }
             }
         }
@@ -221,19 +224,19 @@ Item {
             track: model.track
             index: model.index
             showNumber: true
-            playRow: row => FavoritesModel.play(row)
+            playRow: row => PlayerProvider.playFavorites(row)
         }
         footer: Item { width: 1; height: 120 }
     }
 
     ProgressRing {
         anchors.centerIn: parent
-        visible: root.loggedIn && root.count === 0 && FavoritesModel.loading
+        visible: root.loggedIn && root.count === 0 && LikeService.syncing
     }
 
     Column {
         objectName: "favoritesEmpty"
-        visible: root.loggedIn && root.count === 0 && !FavoritesModel.loading
+        visible: root.loggedIn && root.count === 0 && !LikeService.syncing
         anchors.centerIn: parent
         spacing: 8
         Text {

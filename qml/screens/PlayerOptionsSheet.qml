@@ -8,13 +8,13 @@ import Sonvira.Playback
 import Sonvira.Service
 
 // The full player's options for a track, a modal bottom sheet: like, add to the queue, download,
-// share and "О треке". The sheet closes before each action runs. The like goes through `likeFlow`,
-// which belongs to the screen, so its failure still reaches the screen after the sheet closed.
+// share and "О треке". The sheet closes before each action runs. The like asks for `likeView`, the
+// screen, so its failure still reaches the screen after the sheet closed.
 Popup {
     id: root
 
     property var track
-    required property LikeFlow likeFlow
+    required property Item likeView
     signal infoRequested(var track)
     signal addedToQueue()
 
@@ -141,7 +141,7 @@ Popup {
             tint: root.liked ? ThemeProvider.accent : "transparent"
             onTapped: {
                 // The heart flips at once; the sheet is gone before the answer comes.
-                root.likeFlow.toggle(root.track)
+                LikeService.toggle(root.track, LikeService.OptionsSheet, root.likeView)
                 root.close()
             }
         }

@@ -33,14 +33,13 @@ Item {
         // desktop layout, whose player view asks for its own.
         shown: root.visible
     }
-    // The options sheet's like: it outlives the sheet, so its failure notice still shows.
-    LikeFlow {
-        id: optionsLike
-        control: LikeFlow.OptionsSheet
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-        onNotice: text => snack.show(text, true)
+    // The options sheet's like asks for this screen, so its failure notice shows after the sheet closed.
+    Connections {
+        target: LikeService
+        function onNotice(view, text) {
+            if (view === root)
+                snack.show(text, true)
+        }
     }
 
     Text {
@@ -183,7 +182,7 @@ Item {
 
     PlayerOptionsSheet {
         id: options
-        likeFlow: optionsLike
+        likeView: root
         onInfoRequested: track => info.openFor(track)
         onAddedToQueue: snack.show("Добавлено в очередь", false)
     }

@@ -146,7 +146,7 @@ Popup {
             icon: root.liked ? "\ue87d" : "\ue87e"
             label: root.liked ? "Убрать из избранного" : "В избранное"
             color: root.liked ? ThemeProvider.accent : ThemeProvider.text
-            onTapped: root._run(() => root.row ? root.row.like() : orphanLike.toggle(root.track))
+            onTapped: root._run(() => root.row ? root.row.like() : LikeService.toggle(root.track, LikeService.TrackMenu, null))
         }
         TrackMenuEntry {
             objectName: "menuQueue"
@@ -186,13 +186,4 @@ Popup {
     }
 
     onClosed: row = null
-
-    // For a like chosen after the row has left the screen: it has nowhere to show a failure.
-    LikeFlow {
-        id: orphanLike
-        control: LikeFlow.TrackMenu
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-    }
 }

@@ -38,7 +38,7 @@ Item {
 
     // The actions this row gives to the track menu.
     function isLiked() { return Likes.contains(trackId) }
-    function like() { likeFlow.toggle(track) }
+    function like() { LikeService.toggle(track, LikeService.TrackMenu, root) }
     function addToQueue() {
         PlayerProvider.addToQueue(track)
         const menus = _menus()
@@ -53,15 +53,11 @@ Item {
 
     implicitHeight: box.height + _density
 
-    LikeFlow {
-        id: likeFlow
-        control: LikeFlow.TrackMenu
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-        // Dies with the row: a failure that comes back after the row left shows nothing.
-        onNotice: text => {
-            const menus = root._menus()
+    // A failure that comes back after the row left shows nothing.
+    Connections {
+        target: LikeService
+        function onNotice(view, text) {
+            const menus = view === root ? root._menus() : null
             if (menus)
                 menus.snack(text, true)
         }

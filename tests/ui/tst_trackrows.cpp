@@ -2,6 +2,7 @@
 #include "app/QmlPlugins.h"
 #include "app/SonviraApp.h"
 #include "core/Track.h"
+#include "library/LikeService.h"
 #include "playback/PlayerProvider.h"
 
 #include <QQmlComponent>
@@ -114,7 +115,7 @@ private slots:
     void theMenuShowsTheLikeTheProgramHolds()
     {
         const Track liked = track(u"l"_s, u"Artist"_s);
-        _app->player()->syncFavorites({liked});
+        _app->likes()->syncFavorites({liked});
         tile()->setProperty("track", QVariant::fromValue(liked));
         QVariant isLiked;
         QMetaObject::invokeMethod(tile(), "isLiked", Q_RETURN_ARG(QVariant, isLiked));
