@@ -197,12 +197,12 @@ private slots:
     void aBurstOfLikesReloadsTheWaveOnceOnlyInWaveMode()
     {
         auto m = loadedModel();
-        Likes& likes = _client->shared.likes;
+        Likes& liked = _client->shared.likes;
         QTimer& settle = timer(*m, u"likesSettle"_s);
         QCOMPARE(settle.interval(), HomeModel::kLikesSettleMs);
         const auto waveRequests = [&] { return _server->requestCount("/api/wave"); };
         const auto like = [&](const QString& id) {
-            likes.toggle(id, m->shown().at(idsOf(*m).indexOf(id)));
+            liked.toggle(id, m->shown().at(idsOf(*m).indexOf(id)));
         };
         const auto likeThree = [&] {
             for (const QString& id : {u"p0"_s, u"p1"_s, u"p2"_s})
