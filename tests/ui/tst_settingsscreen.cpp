@@ -4,6 +4,8 @@
 #include "app/QmlPlugins.h"
 #include "appearance/ThemeProvider.h"
 #include "core/AppLogger.h"
+#include "library/DownloadsProvider.h"
+#include "library/LikeService.h"
 #include "service/AppUpdater.h"
 
 #include <QQmlContext>
@@ -42,6 +44,8 @@ class TestSettingsScreen : public FixtureTestCase
 
     std::unique_ptr<ClientHarness> _client;
     std::unique_ptr<PlayerProvider> _player;
+    std::unique_ptr<DownloadsProvider> _downloads;
+    std::unique_ptr<LikeService> _likes;
     std::unique_ptr<ThemeProvider> _theme;
     std::unique_ptr<AppUpdater> _updater;
     std::unique_ptr<QQuickView> _view;
@@ -70,7 +74,13 @@ private slots:
         _updater = std::make_unique<AppUpdater>(_client->api.get(), &_client->shared.addresses,
                                                 _client->store.get(), std::make_unique<NoInstaller>(),
                                                 AppUpdater::Options{1, _dir->filePath(u"updates"_s)});
+        _downloads = std::make_unique<DownloadsProvider>(_client->store.get(), &_client->shared.addresses);
+        _likes = std::make_unique<LikeService>(LikeService::Shared{_client->store.get(), &_client->shared.session,
+                                                                   &_client->shared.likes, _client->api.get(),
+                                                                   _downloads.get()});
         QmlRootInstance<ThemeProvider>::instance = _theme.get();
+        QmlRootInstance<SessionState>::instance = &_client->shared.session;
+        QmlRootInstance<LikeService>::instance = _likes.get();
         QmlRootInstance<PlayerProvider>::instance = _player.get();
         QmlRootInstance<ApiService>::instance = _client->api.get();
         QmlRootInstance<AppUpdater>::instance = _updater.get();
@@ -95,6 +105,8 @@ private slots:
         _view.reset();
         _updater.reset();
         _theme.reset();
+        _likes.reset();
+        _downloads.reset();
         _player.reset();
         _client.reset();
         tearDown();
