@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     SharedState shared([base] { return base; });
     PlayerProvider player(shared.forPlayer(&store), new FakeAudioPlayer);
     ApiService api(&shared.session, &shared.addresses, &store, std::make_unique<FakeCredentialStore>());
-    DownloadsProvider downloads(&store, &shared.session, &shared.addresses);
+    DownloadsProvider downloads(&store, &shared.addresses);
     QCoro::waitFor(downloads.init());
 
     const qint64 rssBefore = statusKiB("VmRSS");

@@ -19,13 +19,6 @@ Flickable {
     signal shareCopied()
 
     LikeStatus { id: like; likes: Likes; trackId: PlayerProvider.currentId }
-    LikeFlow {
-        id: likeFlow
-        control: LikeFlow.DesktopPlayer
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-    }
     ShareCopy { id: share; api: ApiService; onCopied: root.shareCopied() }
 
     contentWidth: width
@@ -174,7 +167,7 @@ Flickable {
                         name: "Нравится"
                         checkable: true
                         active: like.liked
-                        onClicked: if (root.track.isValid) likeFlow.toggle(root.track)
+                        onClicked: if (root.track.isValid) LikeService.toggle(root.track, LikeService.DesktopPlayer, root)
                     }
                     HoverIcon {
                         objectName: "desktopClip"

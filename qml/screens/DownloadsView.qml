@@ -15,19 +15,18 @@ Item {
     objectName: "downloadsView"
 
     readonly property int count: saved.count
-    readonly property int pending: DownloadsProvider.pendingLikesCount
+    readonly property int pending: LikeService.pendingLikesCount
 
-    DownloadsModel { id: saved; objectName: "downloadsModel"; downloads: DownloadsProvider; player: PlayerProvider }
+    DownloadsModel {
+        id: saved
+        objectName: "downloadsModel"
+        downloads: DownloadsProvider
+        player: PlayerProvider
+        likes: LikeService
+    }
     DownloadTasksModel { id: running; downloads: DownloadsProvider }
 
-    function toggleLike(track) { likeFlow.toggle(track) }
-    LikeFlow {
-        id: likeFlow
-        control: LikeFlow.DownloadsRow
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-    }
+    function toggleLike(track) { LikeService.toggle(track, LikeService.DownloadsRow, root) }
 
     ListView {
         id: list
@@ -93,13 +92,13 @@ Item {
                         anchors.fill: parent
                         enabled: parent.enabledNow
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: DownloadsProvider.startRefresh(ApiService)
+                        onClicked: DownloadsProvider.startRefresh()
                     }
                     PressTarget {
                         name: "Обновить скачанные"
                         radius: parent.radius
                         enabled: parent.enabledNow
-                        onActivated: DownloadsProvider.startRefresh(ApiService)
+                        onActivated: DownloadsProvider.startRefresh()
                     }
                 }
             }

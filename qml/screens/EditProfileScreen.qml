@@ -4,7 +4,6 @@ import "../widgets"
 import Sonvira.App
 import Sonvira.Appearance
 import Sonvira.Core
-import Sonvira.Playback
 import Sonvira.Service
 import Sonvira.Ui
 
@@ -23,7 +22,7 @@ Rectangle {
         id: editor
         objectName: "profileEditModel"
         api: ApiService
-        player: PlayerProvider
+        session: SessionState
         onSaved: {
             root.saved()
             root.StackView.view.pop()

@@ -15,13 +15,16 @@ Item {
     id: root
     objectName: "favoritesScreen"
 
-    readonly property bool loggedIn: PlayerProvider.isLoggedIn
+    readonly property bool loggedIn: SessionState.isLoggedIn
     readonly property int count: likedRows.count
 
     // The likes' sync is the program's; this screen shows it and tells its refresh's failure.
     Connections {
-        target: FavoritesModel
-        function onNotice(text) { root.Window.window.trackMenus().snack(text, false) }
+        target: LikeService
+        function onNotice(view, text) {
+            if (view === root)
+                root.Window.window.trackMenus().snack(text, false)
+        }
     }
     LikedTracksModel {
         id: likedRows
@@ -46,7 +49,7 @@ Item {
             }
             Rectangle {
                 objectName: "favoritesBadge"
-                visible: root.loggedIn && !FavoritesModel.loading && root.count > 0
+                visible: root.loggedIn && !LikeService.syncing && root.count > 0
                 width: badgeText.implicitWidth + 16
                 height: badgeText.implicitHeight + 6
                 radius: height / 2
@@ -62,9 +65,9 @@ Item {
             }
             Text {
                 objectName: "favoritesStatus"
-                visible: !(root.loggedIn && !FavoritesModel.loading && root.count > 0)
+                visible: !(root.loggedIn && !LikeService.syncing && root.count > 0)
                 text: !root.loggedIn ? "Войдите, чтобы сохранять треки"
-                    : FavoritesModel.loading ? "Загрузка..." : "Пока пусто"
+                    : LikeService.syncing ? "Загрузка..." : "Пока пусто"
                 color: ThemeProvider.textDim
                 font.pixelSize: 14
             }
@@ -82,11 +85,11 @@ Item {
             ProgressRing {
                 anchors.centerIn: parent
                 side: 16
-                visible: FavoritesModel.loading
+                visible: LikeService.syncing
             }
             Text {
                 anchors.centerIn: parent
-                visible: !FavoritesModel.loading
+                visible: !LikeService.syncing
                 text: "\ue5d5" // refresh
                 font.family: "Material Icons"
                 font.pixelSize: 20
@@ -95,12 +98,12 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: FavoritesModel.refresh()
+                onClicked: LikeService.refresh(root)
             }
             PressTarget {
                 name: "Обновить избранное"
                 radius: parent.radius
-                onActivated: FavoritesModel.refresh()
+                onActivated: LikeService.refresh(root)
             }
         }
     }
@@ -187,12 +190,12 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: FavoritesModel.play(0)
+                    onClicked: PlayerProvider.playFavorites(0)
                 }
                 PressTarget {
                     name: "Слушать всё"
                     radius: parent.radius
-                    onActivated: FavoritesModel.play(0)
+                    onActivated: PlayerProvider.playFavorites(0)
                 }
             }
             Rectangle {
@@ -214,12 +217,12 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: FavoritesModel.playShuffled()
+                    onClicked: PlayerProvider.shuffleFavorites()
                 }
                 PressTarget {
                     name: "Перемешать и слушать"
                     radius: parent.radius
-                    onActivated: FavoritesModel.playShuffled()
+                    onActivated: PlayerProvider.shuffleFavorites()
                 }
             }
         }
@@ -236,12 +239,12 @@ Item {
 
     ProgressRing {
         anchors.centerIn: parent
-        visible: root.loggedIn && root.count === 0 && FavoritesModel.loading
+        visible: root.loggedIn && root.count === 0 && LikeService.syncing
     }
 
     Column {
         objectName: "favoritesEmpty"
-        visible: root.loggedIn && root.count === 0 && !FavoritesModel.loading
+        visible: root.loggedIn && root.count === 0 && !LikeService.syncing
         anchors.centerIn: parent
         spacing: 8
         Text {

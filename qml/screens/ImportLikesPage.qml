@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Sonvira.Appearance
-import Sonvira.Playback
+import Sonvira.Core
+import Sonvira.Library
 import Sonvira.Service
 import Sonvira.Ui
 import "../widgets"
@@ -21,7 +22,8 @@ Rectangle {
         id: model
         objectName: "importModel"
         api: ApiService
-        player: PlayerProvider
+        session: SessionState
+        likes: LikeService
         onJobStarted: token.clear()
     }
 

@@ -24,7 +24,7 @@ Item {
     property bool showQueue: false
 
     // What the options sheet's like and adding to the queue do here.
-    function toggleLike(liked) { optionsLike.toggle(liked) }
+    function toggleLike(liked) { LikeService.toggle(liked, LikeService.OptionsSheet, root) }
     function addToQueue(queued) {
         PlayerProvider.addToQueue(queued)
         snack.show("Добавлено в очередь", false)
@@ -40,14 +40,13 @@ Item {
         // desktop layout, whose player view asks for its own.
         shown: root.visible
     }
-    // The options sheet's like: it outlives the sheet, so its failure notice still shows.
-    LikeFlow {
-        id: optionsLike
-        control: LikeFlow.OptionsSheet
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-        onNotice: text => snack.show(text, true)
+    // The options sheet's like asks for this screen, so its failure notice shows after the sheet closed.
+    Connections {
+        target: LikeService
+        function onNotice(view, text) {
+            if (view === root)
+                snack.show(text, true)
+        }
     }
 
     Text {

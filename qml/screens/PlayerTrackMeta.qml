@@ -16,13 +16,6 @@ Item {
     implicitHeight: Math.max(texts.implicitHeight, 40) + 16
 
     LikeStatus { id: like; likes: Likes; trackId: root.track.id }
-    LikeFlow {
-        id: likeFlow
-        control: LikeFlow.PlayerDetails
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-    }
 
     Column {
         id: texts
@@ -72,13 +65,13 @@ Item {
             color: like.liked ? ThemeProvider.accent : ThemeProvider.textMute
             Behavior on color { ColorAnimation { duration: 200 } }
         }
-        MouseArea { anchors.fill: parent; onClicked: likeFlow.toggle(root.track) }
+        MouseArea { anchors.fill: parent; onClicked: LikeService.toggle(root.track, LikeService.PlayerDetails, root) }
         PressTarget {
             name: "Нравится"
             radius: 20
             checkable: true
             checked: like.liked
-            onActivated: likeFlow.toggle(root.track)
+            onActivated: LikeService.toggle(root.track, LikeService.PlayerDetails, root)
         }
     }
 }

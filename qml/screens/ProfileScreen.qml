@@ -17,10 +17,10 @@ Item {
         id: profile
         objectName: "profileModel"
         api: ApiService
-        player: PlayerProvider
+        session: SessionState
     }
 
-    Component.onCompleted: if (PlayerProvider.isLoggedIn) profile.loadMe()
+    Component.onCompleted: if (SessionState.isLoggedIn) profile.loadMe()
 
     function openEditor() {
         // By its address, so the editor and its file dialog load when it first opens, not with the shell.
@@ -30,7 +30,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: PlayerProvider.isLoggedIn ? ownProfile : signInForm
+        sourceComponent: SessionState.isLoggedIn ? ownProfile : signInForm
     }
 
     Component { id: signInForm; SignInForm {} }

@@ -22,13 +22,6 @@ Rectangle {
     clip: true
 
     LikeStatus { id: likeStatus; likes: Likes; trackId: PlayerProvider.currentId }
-    LikeFlow {
-        id: likeFlow
-        control: LikeFlow.DesktopBar
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-    }
 
     SeekBar {
         id: seekBar
@@ -103,7 +96,7 @@ Rectangle {
                     checkable: true
                     iconSize: 22
                     active: root.liked
-                    onClicked: if (root.track.isValid) likeFlow.toggle(root.track)
+                    onClicked: if (root.track.isValid) LikeService.toggle(root.track, LikeService.DesktopBar, root)
                 }
                 HoverIcon {
                     objectName: "barOpen"

@@ -34,7 +34,9 @@ Popup {
         open()
     }
     // For a like chosen after the row has left the screen: it has nowhere to show a failure.
-    function toggleLike(shown) { orphanLike.toggle(shown) }
+    function toggleLike(shown) {
+        LikeService.toggle(shown, inPlayer ? LikeService.OptionsSheet : LikeService.TrackMenu, null)
+    }
 
     function _run(action) {
         const by = opener
@@ -210,13 +212,5 @@ Popup {
             iconColor: root._iconColor
             onTapped: root._run((by, shown) => root.infoRequested(shown))
         }
-    }
-
-    LikeFlow {
-        id: orphanLike
-        control: root.inPlayer ? LikeFlow.OptionsSheet : LikeFlow.TrackMenu
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
     }
 }

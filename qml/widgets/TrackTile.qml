@@ -34,7 +34,7 @@ Item {
     function _menus() { return Window.window ? Window.window.trackMenus() : null }
 
     // The actions this row gives to the track menu.
-    function toggleLike(liked) { likeFlow.toggle(liked) }
+    function toggleLike(liked) { LikeService.toggle(liked, LikeService.TrackMenu, root) }
     function addToQueue(queued) {
         PlayerProvider.addToQueue(queued)
         const menus = _menus()
@@ -49,15 +49,11 @@ Item {
 
     implicitHeight: box.height + _density
 
-    LikeFlow {
-        id: likeFlow
-        control: LikeFlow.TrackMenu
-        player: PlayerProvider
-        api: ApiService
-        downloads: DownloadsProvider
-        // Dies with the row: a failure that comes back after the row left shows nothing.
-        onNotice: text => {
-            const menus = root._menus()
+    // A failure that comes back after the row left shows nothing.
+    Connections {
+        target: LikeService
+        function onNotice(view, text) {
+            const menus = view === root ? root._menus() : null
             if (menus)
                 menus.snack(text, true)
         }

@@ -10,8 +10,8 @@
 #include "core/ServiceConfig.h"
 #include "core/SessionState.h"
 #include "library/DownloadsProvider.h"
-#include "library/FavoritesModel.h"
 #include "library/FolderMediaLibrary.h"
+#include "library/LikeService.h"
 #include "platform/DeepLink.h"
 #include "platform/MprisService.h"
 #include "platform/PicturePicker.h"
@@ -48,12 +48,11 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
 
     // The player's saved serverBase wins over the default; the session is asked anew for every address.
     _player = new PlayerProvider({_store.get(), _session, _likes, _addresses}, new MpvAudioPlayer, this);
-    _wasLoggedIn = _player->isLoggedIn();
-    connect(_player, &PlayerProvider::isLoggedInChanged, this,
-            [this] { onAuthChanged(_player->isLoggedIn()); });
+    _wasLoggedIn = _session->isLoggedIn();
+    connect(_session, &SessionState::isLoggedInChanged, this, [this] { onAuthChanged(_session->isLoggedIn()); });
 
     // Downloaded tracks play from disk, also without a connection.
-    _downloads = new DownloadsProvider(_store.get(), _session, _addresses, {}, this);
+    _downloads = new DownloadsProvider(_store.get(), _addresses, {}, this);
     _player->setLocalAudioPathLookup(
         [downloads = _downloads](const QString& id) { return downloads->localAudioPath(id); });
     _downloads->init(); // started, not awaited
@@ -70,8 +69,10 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
                           {}, this);
     connect(_api, &ApiService::notice, this, &SonviraApp::notice);
     // The likes come from the service after every sign-in and once the start-up says who is signed in,
-    // whichever screen is shown.
-    _favorites = new FavoritesModel(_player, _api, _downloads, this);
+    // whichever screen is shown. A like keeps the player's record of the track when it has one.
+    _likeService = new LikeService({_store.get(), _session, _likes, _api, _downloads}, this);
+    _likeService->setPlayingTrackLookup([player = _player](const QString& id) { return player->trackFor(id); });
+    _likeService->init(); // started, not awaited
     _updater = new AppUpdater(
         _api, _addresses, _store.get(),
         options.installer ? std::move(options.installer) : std::make_unique<SystemPackageInstaller>(),
@@ -95,12 +96,13 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     _mpris->publish(QDBusConnection::sessionBus());
 
     QmlRootInstance<SonviraApp>::instance = this;
+    QmlRootInstance<SessionState>::instance = _session;
     QmlRootInstance<ServiceAddresses>::instance = _addresses;
     QmlRootInstance<Likes>::instance = _likes;
     QmlRootInstance<ThemeProvider>::instance = _theme;
     QmlRootInstance<PlayerProvider>::instance = _player;
     QmlRootInstance<DownloadsProvider>::instance = _downloads;
-    QmlRootInstance<FavoritesModel>::instance = _favorites;
+    QmlRootInstance<LikeService>::instance = _likeService;
     QmlRootInstance<FolderMediaLibrary>::instance = _deviceMusic;
     QmlRootInstance<ApiService>::instance = _api;
     QmlRootInstance<AppUpdater>::instance = _updater;
@@ -113,7 +115,7 @@ SonviraApp::~SonviraApp()
     _player->flushPendingSave();
     delete _mpris;
     delete _mediaSession;
-    delete _favorites;
+    delete _likeService;
     delete _api;
     delete _downloads;
     delete _player;

@@ -21,9 +21,9 @@
 class ApiService;
 class AppUpdater;
 class DownloadsProvider;
-class FavoritesModel;
 class FolderMediaLibrary;
 class ImageCacheFactory;
+class LikeService;
 class Likes;
 class MprisService;
 class PicturePicker;
@@ -81,7 +81,8 @@ public:
     PlayerProvider* player() const { return _player; }
     ApiService* api() const { return _api; }
     DownloadsProvider* downloads() const { return _downloads; }
-    FavoritesModel* favorites() const { return _favorites; }
+    LikeService* likes() const { return _likeService; }
+    SessionState* session() const { return _session; }
     AppUpdater* updater() const { return _updater; }
     KeyValueStore* store() const { return _store.get(); }
     // The window once show() loaded it.
@@ -147,7 +148,7 @@ private:
     QPointer<ThemeProvider> _theme;
     PlayerProvider* _player = nullptr; // children of the root, living as long as it
     DownloadsProvider* _downloads = nullptr;
-    FavoritesModel* _favorites = nullptr;
+    LikeService* _likeService = nullptr;
     FolderMediaLibrary* _deviceMusic = nullptr;
     ApiService* _api = nullptr;
     AppUpdater* _updater = nullptr;

@@ -2,18 +2,35 @@
 
 Likes::Likes(QObject* parent) : QObject(parent) {}
 
+bool Likes::toggle(const QString& id, const Track& stored)
+{
+    if (id.isEmpty())
+        return false;
+    const bool liked = !_tracks.contains(id);
+    if (liked && stored.isValid() && stored.id() == id)
+        _tracks.insert(stored);
+    else if (!liked)
+        _tracks.remove(id);
+    _changed();
+    emit edited();
+    emit toggled();
+    return liked;
+}
+
 void Likes::insert(const Track& track)
 {
     if (track.id().isEmpty())
         return;
     _tracks.insert(track);
     _changed();
+    emit edited();
 }
 
 void Likes::remove(const QString& id)
 {
     _tracks.remove(id);
     _changed();
+    emit edited();
 }
 
 void Likes::replace(const QList<Track>& tracks)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FavoritesMap.h"
+#include "core/LikesMap.h"
 #include "core/QmlRootInstance.h"
 #include "core/Track.h"
 
@@ -8,7 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // The listener's likes, the one place that knows whether a track is liked: mirrored from the
-// service, changed by the like flow and saved with the player's state. Views bind to it through
+// service, changed by the like service and saved with the player's state. Views bind to it through
 // LikeStatus (one track) and the list models' liked role.
 class Likes : public QObject
 {
@@ -30,6 +30,10 @@ public:
     // Moves with every change, so that savers and caches can tell whether the list moved.
     quint64 revision() const { return _revision; }
 
+    // The listener's like or unlike of one id: an id not liked yet is liked with `stored` (nothing
+    // is stored when its id is another one), a liked id is unliked. Gives the new state; an empty id
+    // gives false and changes nothing.
+    bool toggle(const QString& id, const Track& stored);
     // A like keeps the track's place when it is there already.
     void insert(const Track& track);
     void remove(const QString& id);
@@ -38,11 +42,17 @@ public:
     void clear();
 
 signals:
+    // After every change.
     void changed();
+    // After a change of single likes (toggle, insert, remove), not a replacement or a clear: what
+    // the saved state must keep.
+    void edited();
+    // At the end of every toggle.
+    void toggled();
 
 private:
     void _changed();
 
-    FavoritesMap _tracks;
+    LikesMap _tracks;
     quint64 _revision = 0;
 };

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/QmlRootInstance.h"
+
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
 
@@ -10,17 +13,30 @@
 
 // Who is signed in, and to which service. The service client changes it, the player saves it with
 // its state and restores it at start; whatever changed before that restore ended wins over the
-// stored values.
+// stored values. Views and models read the sign-in here (QML: `SessionState.isLoggedIn`).
 class SessionState : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
+    // Empty for a guest and for a user without a name.
+    Q_PROPERTY(QString username READ usernameText NOTIFY usernameChanged)
 
 public:
     // `defaultBaseUrl` gives the service's base URL for when no serverBase is saved.
     explicit SessionState(std::function<QString()> defaultBaseUrl, QObject* parent = nullptr);
 
+    static SessionState* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<SessionState>::get(); }
+
     bool isLoggedIn() const { return _isLoggedIn; }
     const std::optional<QString>& username() const { return _username; }
+    QString usernameText() const { return _username.value_or(QString()); }
+    // The signed-in user's name (empty when they have none), or none for a guest.
+    std::optional<QString> signedInUser() const
+    {
+        return _isLoggedIn ? std::optional(usernameText()) : std::nullopt;
+    }
     const std::optional<QString>& serverBase() const { return _serverBase; }
     // serverBase when set, else the service's default.
     QString baseUrl() const;

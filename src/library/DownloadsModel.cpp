@@ -4,9 +4,11 @@
 
 DownloadsModel::DownloadsModel(QObject* parent) : QAbstractListModel(parent) {}
 
-DownloadsModel::DownloadsModel(DownloadsProvider* downloads, QObject* parent) : QAbstractListModel(parent)
+DownloadsModel::DownloadsModel(DownloadsProvider* downloads, LikeService* likes, QObject* parent)
+    : QAbstractListModel(parent)
 {
     setDownloads(downloads);
+    setLikes(likes);
 }
 
 void DownloadsModel::setDownloads(DownloadsProvider* downloads)
@@ -16,15 +18,28 @@ void DownloadsModel::setDownloads(DownloadsProvider* downloads)
     if (_downloads)
         disconnect(_downloads, nullptr, this, nullptr);
     _downloads = downloads;
-    if (_downloads) {
+    if (_downloads)
         connect(_downloads, &DownloadsProvider::itemsChanged, this, &DownloadsModel::reload);
-        connect(_downloads, &DownloadsProvider::pendingLikesChanged, this, [this] {
+    reload();
+    emit downloadsChanged();
+}
+
+void DownloadsModel::setLikes(LikeService* likes)
+{
+    if (_likes == likes)
+        return;
+    if (_likes)
+        disconnect(_likes, nullptr, this, nullptr);
+    _likes = likes;
+    if (_likes) {
+        connect(_likes, &LikeService::pendingLikesChanged, this, [this] {
             if (!_rows.isEmpty())
                 emit dataChanged(index(0), index(int(_rows.size()) - 1), {HasPendingLikeRole});
         });
     }
-    reload();
-    emit downloadsChanged();
+    if (!_rows.isEmpty())
+        emit dataChanged(index(0), index(int(_rows.size()) - 1), {HasPendingLikeRole});
+    emit likesChanged();
 }
 
 void DownloadsModel::reload()
@@ -59,7 +74,7 @@ QVariant DownloadsModel::data(const QModelIndex& index, int role) const
     case HasLyricsRole:
         return row.lyrics.has_value();
     case HasPendingLikeRole:
-        return _downloads && _downloads->hasPendingLike(row.track.id());
+        return _likes && _likes->hasPendingLike(row.track.id());
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "library/DownloadedTrack.h"
 #include "library/DownloadsProvider.h"
+#include "library/LikeService.h"
 #include "playback/PlayerProvider.h"
 
 #include <QAbstractListModel>
@@ -10,7 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // The finished downloads as a list for the downloads screen, in the store's order (by artist),
-// rebuilt when the store's downloads change; a row's pending-like flag follows the offline queue.
+// rebuilt when the store's downloads change; a row's pending-like flag follows the offline likes.
 class DownloadsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ class DownloadsModel : public QAbstractListModel
     Q_PROPERTY(
         DownloadsProvider* downloads READ downloads WRITE setDownloads NOTIFY downloadsChanged REQUIRED)
     Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY playerChanged REQUIRED)
+    Q_PROPERTY(LikeService* likes READ likes WRITE setLikes NOTIFY likesChanged REQUIRED)
 
 public:
     enum Role {
@@ -30,14 +32,16 @@ public:
     };
     Q_ENUM(Role)
 
-    // QML sets the store as a property.
+    // QML sets the store, the player and the likes as properties.
     explicit DownloadsModel(QObject* parent = nullptr);
-    explicit DownloadsModel(DownloadsProvider* downloads, QObject* parent = nullptr);
+    DownloadsModel(DownloadsProvider* downloads, LikeService* likes, QObject* parent = nullptr);
 
     DownloadsProvider* downloads() const { return _downloads; }
     void setDownloads(DownloadsProvider* downloads);
     PlayerProvider* player() const { return _player; }
     void setPlayer(PlayerProvider* player);
+    LikeService* likes() const { return _likes; }
+    void setLikes(LikeService* likes);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -50,11 +54,13 @@ signals:
     void countChanged();
     void downloadsChanged();
     void playerChanged();
+    void likesChanged();
 
 private:
     void reload();
 
     QPointer<DownloadsProvider> _downloads;
     QPointer<PlayerProvider> _player;
+    QPointer<LikeService> _likes;
     QList<DownloadedTrack> _rows;
 };

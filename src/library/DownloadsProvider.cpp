@@ -1,9 +1,7 @@
 #include "library/DownloadsProvider.h"
 
 #include "core/KeyValueStore.h"
-#include "core/NextEmission.h"
 #include "core/ServiceAddresses.h"
-#include "core/SessionState.h"
 #include "core/Settings.h"
 #include "library/DownloadFolder.h"
 #include "playback/Lyrics.h"
@@ -40,12 +38,10 @@ QList<uint> artistKey(const DownloadedTrack& item)
 
 } // namespace
 
-DownloadsProvider::DownloadsProvider(KeyValueStore* store, SessionState* session, ServiceAddresses* addresses,
-                                     Options options, QObject* parent)
-    : QObject(parent), _store(store), _session(session), _addresses(addresses), _options(options)
+DownloadsProvider::DownloadsProvider(KeyValueStore* store, ServiceAddresses* addresses, Options options,
+                                     QObject* parent)
+    : QObject(parent), _store(store), _addresses(addresses), _options(options)
 {
-    connect(_session, &SessionState::isLoggedInChanged, this, &DownloadsProvider::_dropLikesOfOtherUsers);
-    connect(_session, &SessionState::usernameChanged, this, &DownloadsProvider::_dropLikesOfOtherUsers);
 }
 
 DownloadsProvider::~DownloadsProvider() = default;
@@ -61,9 +57,6 @@ void DownloadsProvider::announce(Change change)
         break;
     case Change::Active:
         emit activeChanged();
-        break;
-    case Change::PendingLikes:
-        emit pendingLikesChanged();
         break;
     }
     emit changed();
@@ -82,13 +75,6 @@ QCoro::Task<> DownloadsProvider::init()
         co_return;
     }
     _root = root;
-
-    QPointer<DownloadsProvider> self(this);
-    QCoro::Task<bool> storeReady = _store->ready();
-    co_await storeReady;
-    if (!self)
-        co_return;
-    _readPendingLikes();
     QCoro::Task<> scanning = scan();
     co_await scanning;
 }
@@ -142,6 +128,12 @@ bool DownloadsProvider::isDownloading(const QString& id) const
 {
     return std::any_of(_active.cbegin(), _active.cend(),
                        [&id](const DownloadTask& task) { return task.track.id() == id; });
+}
+
+std::optional<DownloadedTrack> DownloadsProvider::item(const QString& id) const
+{
+    const auto found = _items.constFind(id);
+    return found != _items.cend() ? std::optional(*found) : std::nullopt;
 }
 
 QList<DownloadedTrack> DownloadsProvider::items() const
@@ -357,12 +349,11 @@ QCoro::Task<> DownloadsProvider::remove(QString id)
     const std::optional<DownloadedTrack> item =
         _items.contains(id) ? std::optional(_items.value(id)) : std::nullopt;
     _dropItem(id);
-    _pendingLikes.remove(id);
     announce(Change::Items);
-    emit pendingLikesChanged();
+    emit removed(id);
 
+    // What was told of the removal reaches the disk before the folder goes.
     QPointer<DownloadsProvider> self(this);
-    _writePendingLikes();
     QCoro::Task<> writing = _store->flush();
     co_await writing;
     if (!self)
@@ -376,148 +367,18 @@ void DownloadsProvider::startScan()
     scan();
 }
 
-void DownloadsProvider::startRefresh(ApiService* api)
+void DownloadsProvider::startRefresh()
 {
-    refresh(api);
+    refresh();
 }
 
-QCoro::Task<> DownloadsProvider::refresh(ApiService* api)
+QCoro::Task<> DownloadsProvider::refresh()
 {
     if (scanning())
         co_return;
     QPointer<DownloadsProvider> self(this);
-    QPointer<ApiService> service(api);
     QCoro::Task<> rescan = scan();
     co_await rescan;
-    if (!self || !service)
-        co_return;
-    QCoro::Task<> replay = syncPendingLikes(service);
-    co_await replay;
-}
-
-// Pending likes
-
-std::optional<QString> DownloadsProvider::_signedInUser() const
-{
-    if (!_session->isLoggedIn())
-        return std::nullopt;
-    return _session->username().value_or(QString());
-}
-
-bool DownloadsProvider::keepOfflineLike(const Track& track, bool liked)
-{
-    const std::optional<QString> user = _signedInUser();
-    if (!isDownloaded(track.id()) || !user)
-        return false;
-    if (_pendingLikesUser != user)
-        _pendingLikes.clear();
-    _pendingLikesUser = user;
-    _pendingLikes.set(track.id(), liked);
-    _writePendingLikes();
-    announce(Change::PendingLikes);
-    return true;
-}
-
-void DownloadsProvider::_dropLikesOfOtherUsers()
-{
-    const std::optional<QString> user = _signedInUser();
-    if (!user || _pendingLikes.isEmpty() || _pendingLikesUser == user)
-        return;
-    qCDebug(lcDownloads) << "another user signed in: their offline likes are dropped";
-    _pendingLikes.clear();
-    _pendingLikesUser.reset();
-    _writePendingLikes();
-    announce(Change::PendingLikes);
-}
-
-void DownloadsProvider::_readPendingLikes()
-{
-    try {
-        const std::optional<QString> text = settings::find(*_store, settings::pendingLikes);
-        if (!text)
-            return;
-        std::optional<PendingLikes> read = PendingLikes::fromJson(text->toUtf8());
-        if (!read)
-            return;
-        _pendingLikes = std::move(*read);
-        _pendingLikesUser = settings::find(*_store, settings::pendingLikesUser);
-    } catch (const KeyValueStore::TypeError&) {
-        return; // a damaged value is overwritten by the next write
-    }
-    announce(Change::PendingLikes);
-    _dropLikesOfOtherUsers();
-}
-
-void DownloadsProvider::_writePendingLikes()
-{
-    // The owner first: a write cut short leaves likes without an owner, which are never replayed.
-    if (_pendingLikesUser)
-        settings::write(*_store, settings::pendingLikesUser, *_pendingLikesUser);
-    else
-        settings::remove(*_store, settings::pendingLikesUser);
-    settings::write(*_store, settings::pendingLikes, QString::fromUtf8(_pendingLikes.toJson()));
-}
-
-void DownloadsProvider::startSyncPendingLikes(ApiService* api)
-{
-    syncPendingLikes(api);
-}
-
-QCoro::Task<> DownloadsProvider::syncPendingLikes(ApiService* api)
-{
-    QPointer<DownloadsProvider> self(this);
-    while (_replaying) {
-        co_await nextEmission(this, &DownloadsProvider::replayEnded);
-        if (!self)
-            co_return;
-    }
-    if (_pendingLikes.isEmpty() || !api)
-        co_return;
-
-    _replaying = true;
-    QPointer<ApiService> service(api);
-    const QList<QString> ids = _pendingLikes.ids();
-    for (const QString& id : ids) {
-        const std::optional<bool> wish = _pendingLikes.wish(id);
-        if (!wish)
-            continue; // removed meanwhile
-        // Only into the account of the user who made them.
-        if (!service || !_signedInUser() || _signedInUser() != _pendingLikesUser)
-            break;
-        const auto item = _items.constFind(id);
-        if (item == _items.cend()) {
-            _pendingLikes.remove(id);
-            continue;
-        }
-        const Track track = item->track;
-        using Answer = ApiService::FavoriteAnswer;
-        QCoro::Task<std::optional<Answer>> first = service->toggleFavoriteAnswer(track);
-        std::optional<Answer> answer = co_await first;
-        if (!self)
-            co_return;
-        // A refusal (an expired session, say) is no confirmation: the wish stays for later.
-        if (!answer || *answer == Answer::Refused || !service)
-            break;
-        if ((*answer == Answer::Liked) != *wish) {
-            QCoro::Task<std::optional<Answer>> second = service->toggleFavoriteAnswer(track);
-            answer = co_await second;
-            if (!self)
-                co_return;
-            if (!answer || *answer == Answer::Refused)
-                break;
-        }
-        // A wish changed while its request ran is sent by a later replay.
-        if (_pendingLikes.wish(id) == wish)
-            _pendingLikes.remove(id);
-    }
-    if (_pendingLikes.isEmpty())
-        _pendingLikesUser.reset();
-    _writePendingLikes();
-    QCoro::Task<> writing = _store->flush();
-    co_await writing;
-    if (!self)
-        co_return;
-    _replaying = false;
-    announce(Change::PendingLikes);
-    emit replayEnded();
+    if (self)
+        emit refreshed();
 }

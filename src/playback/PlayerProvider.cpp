@@ -6,6 +6,7 @@
 #include "playback/SleepTimer.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <qcorosignal.h>
 
@@ -30,23 +31,16 @@ PlayerProvider::PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject*
     : QObject(parent), _session(shared.session), _likes(shared.likes), _audioPlayer(audioPlayer),
       _positionNotifier(new PlayerPositionNotifier(this)), _sleepTimer(new SleepTimer(this)),
       _stateStore(new PlayerStateStore(
-          shared.store, [this] { return snapshot(); }, this)),
+          shared.store, shared.likes, [this] { return snapshot(); }, this)),
       _sources(shared.addresses)
 {
     _audioPlayer->setParent(this);
 
-    // The pieces' own announcements, under the names the views know.
-    const auto forward = [this](auto* sender, auto signal, void (PlayerProvider::*own)()) {
-        connect(sender, signal, this, [this, own] {
-            emit(this->*own)();
-            emit changed();
-        });
-    };
-    forward(_session.data(), &SessionState::isLoggedInChanged, &PlayerProvider::isLoggedInChanged);
-    forward(_session.data(), &SessionState::usernameChanged, &PlayerProvider::usernameChanged);
-    forward(_session.data(), &SessionState::serverBaseChanged, &PlayerProvider::serverBaseChanged);
-    forward(_likes.data(), &Likes::changed, &PlayerProvider::favoritesChanged);
-    forward(_sleepTimer, &SleepTimer::endsAtChanged, &PlayerProvider::sleepEndsAtChanged);
+    connect(_likes, &Likes::changed, this, &PlayerProvider::favoritesChanged);
+    connect(_sleepTimer, &SleepTimer::endsAtChanged, this, [this] {
+        emit sleepEndsAtChanged();
+        emit changed();
+    });
     connect(_session, &SessionState::signInRecorded, _stateStore, &PlayerStateStore::saveNow);
     connect(_session, &SessionState::userStateCleared, this, &PlayerProvider::onUserStateCleared);
     connect(_sleepTimer, &SleepTimer::ended, this, &PlayerProvider::onSleepTimer);
@@ -62,19 +56,12 @@ PlayerProvider::PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject*
 
 PlayerProvider::~PlayerProvider() = default;
 
-const std::optional<QString>& PlayerProvider::serverBase() const
+std::optional<Track> PlayerProvider::trackFor(const QString& id) const
 {
-    return _session->serverBase();
-}
-
-bool PlayerProvider::isLoggedIn() const
-{
-    return _session->isLoggedIn();
-}
-
-const std::optional<QString>& PlayerProvider::username() const
-{
-    return _session->username();
+    if (_current.isValid() && _current.id() == id)
+        return _current;
+    const auto queued = std::find_if(_queue.cbegin(), _queue.cend(), [&id](const Track& t) { return t.id() == id; });
+    return queued != _queue.cend() ? std::optional(*queued) : std::nullopt;
 }
 
 const std::optional<QDateTime>& PlayerProvider::sleepEndsAt() const
@@ -104,29 +91,36 @@ void PlayerProvider::cueList(const QList<Track>& tracks, int index)
 
 void PlayerProvider::_loadList(const QList<Track>& tracks, int index, Start start)
 {
-    if (_waitForRestore([this, tracks, index, start] { _loadList(tracks, index, start); }))
-        return;
-    if (tracks.isEmpty())
-        return;
-    setQueue(tracks);
-    _currentIndex = std::clamp(index, 0, int(_queue.size()) - 1);
-    _loadTrack(_queue[_currentIndex], start);
+    _whenRestored([this, tracks, index, start] {
+        if (tracks.isEmpty())
+            return;
+        setQueue(tracks);
+        _currentIndex = std::clamp(index, 0, int(_queue.size()) - 1);
+        _loadTrack(_queue[_currentIndex], start);
+    });
 }
 
-void PlayerProvider::playFavorites()
+void PlayerProvider::playFavorites(int row)
 {
-    if (_waitForRestore([this] { playFavorites(); }))
-        return;
-    if (_likes->count() > 0)
-        playList(_likes->tracks(), 0);
+    _whenRestored([this, row] {
+        if (row >= 0 && row < _likes->count())
+            playList(_likes->tracks(), row);
+    });
+}
+
+void PlayerProvider::shuffleFavorites()
+{
+    QList<Track> shuffled = _likes->tracks();
+    std::shuffle(shuffled.begin(), shuffled.end(), *QRandomGenerator::global());
+    playList(shuffled, 0);
 }
 
 void PlayerProvider::replayQueue()
 {
-    if (_waitForRestore([this] { replayQueue(); }))
-        return;
-    if (!_queue.isEmpty())
-        playList(_queue, _currentIndex);
+    _whenRestored([this] {
+        if (!_queue.isEmpty())
+            playList(_queue, _currentIndex);
+    });
 }
 
 QCoro::Task<> PlayerProvider::_loadTrack(Track track, Start start)
@@ -166,187 +160,187 @@ QCoro::Task<> PlayerProvider::_loadTrack(Track track, Start start)
 
 void PlayerProvider::next(bool automatic)
 {
-    if (_waitForRestore([this, automatic] { next(automatic); }))
-        return;
-    if (_queue.isEmpty())
-        return;
-    if (const auto nextIndex = _audioPlayer->nextIndex()) {
-        _audioPlayer->seek(0, *nextIndex);
-    } else if (_repeatMode == RepeatMode::All || !automatic) {
-        _audioPlayer->seek(0, 0);
-        _audioPlayer->play();
-    } else {
-        _audioPlayer->pause();
-    }
+    _whenRestored([this, automatic] {
+        if (_queue.isEmpty())
+            return;
+        if (const auto nextIndex = _audioPlayer->nextIndex()) {
+            _audioPlayer->seek(0, *nextIndex);
+        } else if (_repeatMode == RepeatMode::All || !automatic) {
+            _audioPlayer->seek(0, 0);
+            _audioPlayer->play();
+        } else {
+            _audioPlayer->pause();
+        }
+    });
 }
 
 void PlayerProvider::prev()
 {
-    if (_waitForRestore([this] { prev(); }))
-        return;
-    if (_queue.isEmpty())
-        return;
-    if (_positionNotifier->position() / 1000 >= 3) {
-        seek(0);
-    } else if (const auto previousIndex = _audioPlayer->previousIndex()) {
-        _audioPlayer->seek(0, *previousIndex);
-    } else if (_repeatMode == RepeatMode::All) {
-        _audioPlayer->seek(0, int(_queue.size()) - 1);
-    } else {
-        seek(0);
-    }
+    _whenRestored([this] {
+        if (_queue.isEmpty())
+            return;
+        if (_positionNotifier->position() / 1000 >= 3) {
+            seek(0);
+        } else if (const auto previousIndex = _audioPlayer->previousIndex()) {
+            _audioPlayer->seek(0, *previousIndex);
+        } else if (_repeatMode == RepeatMode::All) {
+            _audioPlayer->seek(0, int(_queue.size()) - 1);
+        } else {
+            seek(0);
+        }
+    });
 }
 
 void PlayerProvider::togglePlay()
 {
-    if (_waitForRestore([this] { togglePlay(); }))
-        return;
-    if (_current.isValid() && _audioPlayer->isPlaying())
-        pause();
-    else
-        play();
+    _whenRestored([this] {
+        if (_current.isValid() && _audioPlayer->isPlaying())
+            pause();
+        else
+            play();
+    });
 }
 
 void PlayerProvider::play()
 {
-    if (_waitForRestore([this] { play(); }))
-        return;
-    if (!_current.isValid()) {
-        if (_queue.isEmpty())
+    _whenRestored([this] {
+        if (!_current.isValid()) {
+            if (_queue.isEmpty())
+                return;
+            _currentIndex = 0;
+            _loadTrack(_queue[0]);
             return;
-        _currentIndex = 0;
-        _loadTrack(_queue[0]);
-        return;
-    }
-    if (_audioPlayer->sourceCount() == 0 && !_queue.isEmpty()) {
-        // A queue restored after a restart has no source list yet: play starts it where it was.
-        _currentIndex = std::clamp(_currentIndex, 0, int(_queue.size()) - 1);
-        _loadTrack(_queue[_currentIndex]);
-        return;
-    }
-    _audioPlayer->play();
+        }
+        if (_audioPlayer->sourceCount() == 0 && !_queue.isEmpty()) {
+            // A queue restored after a restart has no source list yet: play starts it where it was.
+            _currentIndex = std::clamp(_currentIndex, 0, int(_queue.size()) - 1);
+            _loadTrack(_queue[_currentIndex]);
+            return;
+        }
+        _audioPlayer->play();
+    });
 }
 
 void PlayerProvider::pause()
 {
-    if (_waitForRestore([this] { pause(); }))
-        return;
-    _audioPlayer->pause();
+    _whenRestored([this] {
+        _audioPlayer->pause();
+    });
 }
 
 void PlayerProvider::jumpToQueueIndex(int index)
 {
-    if (_waitForRestore([this, index] { jumpToQueueIndex(index); }))
-        return;
-    if (index < 0 || index >= _queue.size())
-        return;
-    _currentIndex = index;
-    if (_audioPlayer->sourceCount() != _queue.size()) {
-        _loadTrack(_queue[index]);
-        return;
-    }
-    _current = _queue[index];
-    announce();
-    _audioPlayer->seek(0, index);
-    _audioPlayer->play();
-    _stateStore->saveLater();
+    _whenRestored([this, index] {
+        if (index < 0 || index >= _queue.size())
+            return;
+        _currentIndex = index;
+        if (_audioPlayer->sourceCount() != _queue.size()) {
+            _loadTrack(_queue[index]);
+            return;
+        }
+        _current = _queue[index];
+        announce();
+        _audioPlayer->seek(0, index);
+        _audioPlayer->play();
+        _stateStore->saveLater();
+    });
 }
 
 void PlayerProvider::addToQueue(const Track& track)
 {
-    if (_waitForRestore([this, track] { addToQueue(track); }))
-        return;
-    _queue.append(track);
-    ++_queueRevision;
-    if (_audioPlayer->sourceCount() > 0)
-        _audioPlayer->append(_sources.sourceFor(track));
-    announce();
+    _whenRestored([this, track] {
+        _queue.append(track);
+        ++_queueRevision;
+        if (_audioPlayer->sourceCount() > 0)
+            _audioPlayer->append(_sources.sourceFor(track));
+        announce();
+    });
 }
 
 void PlayerProvider::seek(qint64 positionMs)
 {
-    if (_waitForRestore([this, positionMs] { seek(positionMs); }))
-        return;
-    _audioPlayer->seek(positionMs);
-    emit seeked(positionMs);
+    _whenRestored([this, positionMs] {
+        _audioPlayer->seek(positionMs);
+        emit seeked(positionMs);
+    });
 }
 
 void PlayerProvider::seekTo(double fraction)
 {
-    if (_waitForRestore([this, fraction] { seekTo(fraction); }))
-        return;
-    if (!std::isfinite(fraction))
-        return;
-    seek(std::llround(double(_positionNotifier->duration()) * fraction));
-    _positionNotifier->forceNotify();
+    _whenRestored([this, fraction] {
+        if (!std::isfinite(fraction))
+            return;
+        seek(std::llround(double(_positionNotifier->duration()) * fraction));
+        _positionNotifier->forceNotify();
+    });
 }
 
 void PlayerProvider::setVolume(double volume)
 {
-    if (_waitForRestore([this, volume] { setVolume(volume); }))
-        return;
-    if (std::isnan(volume))
-        return;
-    _volume = std::clamp(volume, 0.0, 1.0);
-    applyVolume();
-    announce();
+    _whenRestored([this, volume] {
+        if (std::isnan(volume))
+            return;
+        _volume = std::clamp(volume, 0.0, 1.0);
+        applyVolume();
+        announce();
+    });
 }
 
 void PlayerProvider::toggleMute()
 {
-    if (_waitForRestore([this] { toggleMute(); }))
-        return;
-    _muted = !_muted;
-    applyVolume();
-    announce();
+    _whenRestored([this] {
+        _muted = !_muted;
+        applyVolume();
+        announce();
+    });
 }
 
 void PlayerProvider::toggleShuffle()
 {
-    if (_waitForRestore([this] { toggleShuffle(); }))
-        return;
-    setShuffle(!_shuffle);
+    _whenRestored([this] {
+        setShuffle(!_shuffle);
+    });
 }
 
 void PlayerProvider::setShuffle(bool enabled)
 {
-    if (_waitForRestore([this, enabled] { setShuffle(enabled); }))
-        return;
-    if (enabled == _shuffle)
-        return;
-    _shuffle = enabled;
-    _audioPlayer->setShuffle(_shuffle);
-    announce();
-    _stateStore->saveLater();
+    _whenRestored([this, enabled] {
+        if (enabled == _shuffle)
+            return;
+        _shuffle = enabled;
+        _audioPlayer->setShuffle(_shuffle);
+        announce();
+        _stateStore->saveLater();
+    });
 }
 
 void PlayerProvider::cycleRepeat()
 {
-    if (_waitForRestore([this] { cycleRepeat(); }))
-        return;
-    switch (_repeatMode) {
-    case RepeatMode::Off:
-        setRepeatMode(RepeatMode::All);
-        break;
-    case RepeatMode::All:
-        setRepeatMode(RepeatMode::One);
-        break;
-    case RepeatMode::One:
-        setRepeatMode(RepeatMode::Off);
-        break;
-    }
+    _whenRestored([this] {
+        switch (_repeatMode) {
+        case RepeatMode::Off:
+            setRepeatMode(RepeatMode::All);
+            break;
+        case RepeatMode::All:
+            setRepeatMode(RepeatMode::One);
+            break;
+        case RepeatMode::One:
+            setRepeatMode(RepeatMode::Off);
+            break;
+        }
+    });
 }
 
 void PlayerProvider::setRepeatMode(RepeatMode mode)
 {
-    if (_waitForRestore([this, mode] { setRepeatMode(mode); }))
-        return;
-    if (mode == _repeatMode)
-        return;
-    _repeatMode = mode;
-    _applyLoopMode();
-    announce();
-    _stateStore->saveLater();
+    _whenRestored([this, mode] {
+        if (mode == _repeatMode)
+            return;
+        _repeatMode = mode;
+        _applyLoopMode();
+        announce();
+        _stateStore->saveLater();
+    });
 }
 
 void PlayerProvider::_applyLoopMode()
@@ -377,22 +371,12 @@ void PlayerProvider::_onEnded()
     next(true);
 }
 
-void PlayerProvider::setLoggedIn(bool loggedIn, std::optional<QString> username)
-{
-    _session->setLoggedIn(loggedIn, std::move(username));
-}
-
-void PlayerProvider::clearUserState()
-{
-    _session->clearUserState();
-}
-
-bool PlayerProvider::_waitForRestore(std::function<void()> operation)
+void PlayerProvider::_whenRestored(std::function<void()> operation)
 {
     if (_restored)
-        return false;
-    _afterRestore.append(std::move(operation));
-    return true;
+        operation();
+    else
+        _afterRestore.append(std::move(operation));
 }
 
 void PlayerProvider::onUserStateCleared()
@@ -433,52 +417,9 @@ QSet<QString> PlayerProvider::favorites() const
     return ids;
 }
 
-bool PlayerProvider::toggleFavorite(const QString& id, const Track& fromControl)
-{
-    if (id.isEmpty())
-        return false;
-    const bool liked = !_likes->contains(id);
-    if (liked) {
-        const auto queued =
-            std::find_if(_queue.cbegin(), _queue.cend(), [&id](const Track& t) { return t.id() == id; });
-        if (_current.isValid() && _current.id() == id)
-            _likes->insert(_current);
-        else if (queued != _queue.cend())
-            _likes->insert(*queued);
-        else if (fromControl.isValid() && fromControl.id() == id)
-            _likes->insert(fromControl);
-    } else {
-        _likes->remove(id);
-    }
-    _stateStore->saveLater();
-    emit favoriteToggled();
-    return liked;
-}
-
-void PlayerProvider::revertFavorite(const QString& id, bool wasFavorite, const Track& track)
-{
-    if (id.isEmpty())
-        return;
-    if (!wasFavorite)
-        _likes->remove(id);
-    else if (track.id() == id)
-        _likes->insert(track);
-    _stateStore->saveLater();
-}
-
-void PlayerProvider::syncFavorites(const QList<Track>& tracks)
-{
-    _likes->replace(tracks);
-}
-
 QMetaObject::Connection PlayerProvider::addFavoritesListener(QObject* context, std::function<void()> listener)
 {
-    return connect(this, &PlayerProvider::favoriteToggled, context, std::move(listener));
-}
-
-void PlayerProvider::removeFavoritesListener(const QMetaObject::Connection& listener)
-{
-    disconnect(listener);
+    return connect(_likes, &Likes::toggled, context, std::move(listener));
 }
 
 void PlayerProvider::startSleepTimer(qint64 afterMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QmlRootInstance.h"
+#include "core/SessionState.h"
 #include "core/Track.h"
 #include "playback/AudioPlayer.h"
 #include "playback/PlayerPositionNotifier.h"
@@ -27,10 +28,11 @@ class SessionState;
 class SleepTimer;
 
 // The face of playback that views and the other parts talk to: the queue and current track, the
-// transport, volume, shuffle and repeat, and the guest limit, run here on the audio player; the
-// likes, the sign-in and the sleep timer are pieces of their own that this object shows under
-// the names the views know. The state is saved under "sonvira.player.v4" 800 ms after the last
-// change that saves.
+// transport, volume, shuffle and repeat, and the guest limit, run here on the audio player. The
+// sleep timer is a piece of its own shown here; the sign-in (SessionState) and the likes (Likes)
+// are read here only under the names the player's callers know. The record saved under
+// "sonvira.player.v4" 800 ms after the last change that saves holds the queue, the sign-in and the
+// likes; the player restores it at start.
 class PlayerProvider : public QObject
 {
     Q_OBJECT
@@ -48,9 +50,6 @@ class PlayerProvider : public QObject
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
-    Q_PROPERTY(QString serverBase READ serverBaseText NOTIFY serverBaseChanged)
-    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY isLoggedInChanged)
-    Q_PROPERTY(QString username READ usernameText NOTIFY usernameChanged)
     Q_PROPERTY(QDateTime sleepEndsAt READ sleepEndsAtOrInvalid NOTIFY sleepEndsAtChanged)
 
 public:
@@ -92,38 +91,40 @@ public:
     bool buffering() const { return _buffering; }
     double volume() const { return _volume; }
     bool muted() const { return _muted; }
-    const std::optional<QString>& serverBase() const;
-    bool isLoggedIn() const;
-    const std::optional<QString>& username() const;
+    // The track held for an id: the current one, else the first queued; none when neither has it.
+    std::optional<Track> trackFor(const QString& id) const;
     const std::optional<QDateTime>& sleepEndsAt() const;
-    // The likes, oldest first.
-    const QList<Track>& favoriteTracks() const;
 
+    // The session's values and operations (SessionState), under the player's names.
+    const std::optional<QString>& serverBase() const { return _session->serverBase(); }
+    bool isLoggedIn() const { return _session->isLoggedIn(); }
+    const std::optional<QString>& username() const { return _session->username(); }
+    // Sign-in passes the user's name, sign-out none; saved at once.
+    void setLoggedIn(bool loggedIn, std::optional<QString> username = std::nullopt)
+    {
+        _session->setLoggedIn(loggedIn, std::move(username));
+    }
+    // Drops the queue, the current track and the likes, and stops the player.
+    void clearUserState() { _session->clearUserState(); }
+
+    // The likes (Likes, changed by the like service), under the player's names: oldest first.
+    const QList<Track>& favoriteTracks() const;
     bool isFavorite(const QString& id) const;
     // The ids of the likes.
     QSet<QString> favorites() const;
-
-    // Likes; controls change them only through the like flow. toggleFavorite flips the local state
-    // of one id and gives the new state: a like stores the current track, else the first queued one,
-    // else the one already stored, else `fromControl` (the track of the control that asked), with
-    // that id. Saves, then tells the favourites listeners.
-    bool toggleFavorite(const QString& id, const Track& fromControl = Track());
-    // Puts the local state of one id back after a like request found no service; saves.
-    void revertFavorite(const QString& id, bool wasFavorite, const Track& track);
-    // Replaces the likes by the service's list, in its order (tracks without an id are left out);
-    // does not save and does not tell the listeners.
-    void syncFavorites(const QList<Track>& tracks);
-    // Listeners are called at the end of each toggleFavorite, in the order they were added.
+    // Listeners are called at the end of each like or unlike, in the order they were added.
     QMetaObject::Connection addFavoritesListener(QObject* context, std::function<void()> listener);
-    void removeFavoritesListener(const QMetaObject::Connection& listener);
+    void removeFavoritesListener(const QMetaObject::Connection& listener) { disconnect(listener); }
 
     // Transport. Each request goes to the audio player at once; none of them blocks. Requests made
     // before the saved state has been restored run right after it, in order.
-    Q_INVOKABLE void playList(const QList<Track>& tracks, int index);
+    void playList(const QList<Track>& tracks, int index);
     // Loads the list at `index` as playList does, paused: play() starts it, also while it loads.
     void cueList(const QList<Track>& tracks, int index);
-    // Plays the likes from the first; nothing when there are none.
-    Q_INVOKABLE void playFavorites();
+    // Plays the likes from this row (the first by default); nothing for a row that is not there.
+    Q_INVOKABLE void playFavorites(int row = 0);
+    // Plays a shuffled copy of the likes from its first track; the likes keep their order.
+    Q_INVOKABLE void shuffleFavorites();
     // Plays the queue again from its current entry; nothing when it is empty.
     Q_INVOKABLE void replayQueue();
     Q_INVOKABLE void next(bool automatic = false);
@@ -143,11 +144,6 @@ public:
     Q_INVOKABLE void cycleRepeat();
     void setRepeatMode(RepeatMode mode);
     Q_INVOKABLE void toggleRepeat() { cycleRepeat(); }
-
-    // The session's sign-in, saved at once; sign-in passes the user's name, sign-out none.
-    void setLoggedIn(bool loggedIn, std::optional<QString> username = std::nullopt);
-    // Drops the queue, the current track and the likes, and stops the player.
-    void clearUserState();
 
     Q_INVOKABLE void startSleepTimer(qint64 afterMs);
     Q_INVOKABLE void cancelSleepTimer();
@@ -184,15 +180,11 @@ signals:
     void bufferingChanged();
     void volumeChanged();
     void mutedChanged();
-    void serverBaseChanged();
-    void isLoggedInChanged();
-    void usernameChanged();
     void sleepEndsAtChanged();
     // A seek asked the current track to jump to `positionMs`.
     void seeked(qint64 positionMs);
+    // The likes changed.
     void favoritesChanged();
-    // The end of every toggleFavorite (what the favourites listeners hear).
-    void favoriteToggled();
     // The sleep timer has run out and the music is stopped: the program closes.
     void sleepTimerEnded();
     // The end of the start-up restore, whatever its outcome.
@@ -213,8 +205,6 @@ private:
         bool muted = false;
     };
 
-    QString serverBaseText() const { return serverBase().value_or(QString()); }
-    QString usernameText() const { return username().value_or(QString()); }
     QDateTime sleepEndsAtOrInvalid() const { return sleepEndsAt().value_or(QDateTime()); }
 
     void announce();
@@ -239,8 +229,9 @@ private:
     void onPlaybackError(const QString& message);
     void onSleepTimer();
     void onUserStateCleared();
-    // True when the operation was kept to run after the restore.
-    bool _waitForRestore(std::function<void()> operation);
+    // Runs the operation now, or, while the saved state is still being read, right after it is
+    // applied, after the operations that came before.
+    void _whenRestored(std::function<void()> operation);
 
     QCoro::Task<> _loadState();
     void restore(PlayerStateRecord::Saved saved);

@@ -2,6 +2,7 @@
 
 #include "core/FreedHeap.h"
 #include "core/KeyValueStore.h"
+#include "core/Likes.h"
 #include "core/Settings.h"
 #include "playback/PlaybackLog.h"
 
@@ -13,9 +14,10 @@
 
 using namespace Qt::StringLiterals;
 
-PlayerStateStore::PlayerStateStore(KeyValueStore* store, Snapshot snapshot, QObject* parent)
+PlayerStateStore::PlayerStateStore(KeyValueStore* store, Likes* likes, Snapshot snapshot, QObject* parent)
     : QObject(parent), _store(store), _snapshot(std::move(snapshot))
 {
+    connect(likes, &Likes::edited, this, &PlayerStateStore::saveLater);
     _timer.setSingleShot(true);
     _timer.setInterval(saveDelayMs);
     connect(&_timer, &QTimer::timeout, this, &PlayerStateStore::saveNow);

@@ -11,11 +11,14 @@
 #include <optional>
 
 class KeyValueStore;
+class Likes;
 
 // Where the player's record lives in the store: read once at start, off the UI thread, and written
 // 800 ms after the last change that saves (or at once). No write happens before the read has been
 // applied, so an early save cannot overwrite the stored queue and likes; such a save is written
-// when the read is done. The heap freed by reading and by each save is given back to the system.
+// when the read is done. A like or unlike (Likes::edited) saves by itself, whoever made it; a
+// replacement of the likes (the service's list, the restore) does not. The heap freed by reading and
+// by each save is given back to the system.
 class PlayerStateStore : public QObject
 {
     Q_OBJECT
@@ -26,7 +29,7 @@ public:
 
     static constexpr int saveDelayMs = 800;
 
-    PlayerStateStore(KeyValueStore* store, Snapshot snapshot, QObject* parent = nullptr);
+    PlayerStateStore(KeyValueStore* store, Likes* likes, Snapshot snapshot, QObject* parent = nullptr);
 
     // Reads "sonvira.player.v4" (else the older "sonvira.player.v3"). None when the store is not
     // available, holds no record or holds one of another type. A record that could not be read

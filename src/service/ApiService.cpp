@@ -383,21 +383,21 @@ QCoro::Task<std::optional<QList<Track>>> ApiService::getFavorites()
 
 QCoro::Task<std::optional<bool>> ApiService::toggleFavorite(Track track)
 {
-    QCoro::Task<std::optional<FavoriteAnswer>> request = toggleFavoriteAnswer(std::move(track));
-    const std::optional<FavoriteAnswer> answer = co_await request;
+    QCoro::Task<std::optional<LikeAnswer>> request = toggleFavoriteAnswer(std::move(track));
+    const std::optional<LikeAnswer> answer = co_await request;
     if (!answer)
         co_return std::nullopt;
-    co_return *answer == FavoriteAnswer::Liked;
+    co_return *answer == LikeAnswer::Liked;
 }
 
-QCoro::Task<std::optional<ApiService::FavoriteAnswer>> ApiService::toggleFavoriteAnswer(Track track)
+QCoro::Task<std::optional<ApiService::LikeAnswer>> ApiService::toggleFavoriteAnswer(Track track)
 {
     QCoro::Task<QJsonObject> request = _post(u"/api/favorites/toggle"_s, trackBody(track));
     try {
         const QJsonObject answer = co_await request;
         if (answer.value("liked"_L1) == QJsonValue(true))
-            co_return FavoriteAnswer::Liked;
-        co_return refused(answer) ? FavoriteAnswer::Refused : FavoriteAnswer::NotLiked;
+            co_return LikeAnswer::Liked;
+        co_return refused(answer) ? LikeAnswer::Refused : LikeAnswer::NotLiked;
     } catch (const ServiceError& failure) {
         logFailure(u"toggleFavorite"_s, failure);
     }

@@ -96,8 +96,8 @@ public:
     // refusal reads as false.
     QCoro::Task<std::optional<bool>> toggleFavorite(Track track);
     // The answer to a toggle, with a refusal (an "error" member) told apart from "not liked".
-    enum class FavoriteAnswer { Liked, NotLiked, Refused };
-    QCoro::Task<std::optional<FavoriteAnswer>> toggleFavoriteAnswer(Track track);
+    enum class LikeAnswer { Liked, NotLiked, Refused };
+    QCoro::Task<std::optional<LikeAnswer>> toggleFavoriteAnswer(Track track);
 
     // Accounts (raising and answer unless stated).
     QCoro::Task<QJsonObject> registerUser(QString username, QString password, QString email = {},

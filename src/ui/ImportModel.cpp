@@ -38,11 +38,19 @@ void ImportModel::setApi(ApiService* api)
     emit servicesChanged();
 }
 
-void ImportModel::setPlayer(PlayerProvider* player)
+void ImportModel::setSession(SessionState* session)
 {
-    if (player == _player)
+    if (session == _session)
         return;
-    _player = player;
+    _session = session;
+    emit servicesChanged();
+}
+
+void ImportModel::setLikes(LikeService* likes)
+{
+    if (likes == _likes)
+        return;
+    _likes = likes;
     emit servicesChanged();
 }
 
@@ -67,9 +75,9 @@ QString ImportModel::stateText(const QString& state)
 void ImportModel::importByToken(const QString& token)
 {
     const QString trimmed = token.trimmed();
-    if (trimmed.isEmpty() || running() || !_api || !_player)
+    if (trimmed.isEmpty() || running() || !_api || !_session || !_likes)
         return;
-    if (!_player->isLoggedIn()) {
+    if (!_session->isLoggedIn()) {
         _fail(u"Сначала войдите в аккаунт sonvira"_s);
         return;
     }
@@ -136,12 +144,12 @@ QCoro::Task<> ImportModel::_finish()
 {
     QPointer<ImportModel> self(this);
     const QString job = _job;
-    QCoro::Task<std::optional<QList<Track>>> loading = _api->getFavorites();
-    const std::optional<QList<Track>> favorites = co_await loading;
+    if (_likes) {
+        QCoro::Task<> syncing = _likes->syncFromService();
+        co_await syncing;
+    }
     if (!self || job != _job || !running())
         co_return;
-    if (favorites && _player)
-        _player->syncFavorites(*favorites);
     _message = u"Готово: добавлено %1 из %2 лайков"_s.arg(_matched).arg(_total);
     _setPhase(Phase::Done);
     emit progressChanged();

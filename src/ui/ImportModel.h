@@ -1,6 +1,7 @@
 #pragma once
 
-#include "playback/PlayerProvider.h"
+#include "core/SessionState.h"
+#include "library/LikeService.h"
 #include "service/ApiService.h"
 
 #include <QJsonObject>
@@ -13,7 +14,7 @@
 #include <qcorotask.h>
 
 // The likes import page: hands a Yandex Music access token to the service, follows the job every
-// two seconds until it is done or failed, then reloads the favourites from the service.
+// two seconds until it is done or failed, then has the like service sync the likes from the service.
 //
 // One status request is in flight at a time (a tick while one waits is skipped), and an answer that
 // arrives once the job has left "running" is dropped, so a late answer can neither overwrite the
@@ -24,7 +25,8 @@ class ImportModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ApiService* api READ api WRITE setApi NOTIFY servicesChanged REQUIRED)
-    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(SessionState* session READ session WRITE setSession NOTIFY servicesChanged REQUIRED)
+    Q_PROPERTY(LikeService* likes READ likes WRITE setLikes NOTIFY servicesChanged REQUIRED)
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(bool running READ running NOTIFY phaseChanged)
     Q_PROPERTY(QString message READ message NOTIFY progressChanged)
@@ -43,8 +45,10 @@ public:
 
     ApiService* api() const { return _api; }
     void setApi(ApiService* api);
-    PlayerProvider* player() const { return _player; }
-    void setPlayer(PlayerProvider* player);
+    SessionState* session() const { return _session; }
+    void setSession(SessionState* session);
+    LikeService* likes() const { return _likes; }
+    void setLikes(LikeService* likes);
     // Tests poll faster.
     void setPollInterval(std::chrono::milliseconds interval) { _poll.setInterval(interval); }
 
@@ -80,7 +84,8 @@ private:
     void _setPhase(Phase phase);
 
     QPointer<ApiService> _api;
-    QPointer<PlayerProvider> _player;
+    QPointer<SessionState> _session;
+    QPointer<LikeService> _likes;
     QTimer _poll;
     QString _job;
     bool _pollInFlight = false;

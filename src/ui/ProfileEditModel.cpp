@@ -44,12 +44,12 @@ void ProfileEditModel::setApi(ApiService* api)
     emit apiChanged();
 }
 
-void ProfileEditModel::setPlayer(PlayerProvider* player)
+void ProfileEditModel::setSession(SessionState* session)
 {
-    if (_player == player)
+    if (_session == session)
         return;
-    _player = player;
-    emit playerChanged();
+    _session = session;
+    emit sessionChanged();
 }
 
 void ProfileEditModel::setDisplayName(const QString& value)
@@ -82,7 +82,7 @@ void ProfileEditModel::fill(const QVariantMap& user)
     _bio = user.value(u"bio"_s).toString();
     _avatarUrl = user.value(u"avatar_url"_s).toString();
     _bannerUrl = user.value(u"banner_url"_s).toString();
-    _username = _player ? _player->username().value_or(QString()) : QString();
+    _username = _session ? _session->username().value_or(QString()) : QString();
     emit fieldsChanged();
 }
 
@@ -159,7 +159,7 @@ QCoro::Task<> ProfileEditModel::_save()
     // is awaited (see the design notes on awaited temporaries).
     QString failure;
     const QString username = _username.trimmed();
-    const QString signedIn = _player ? _player->username().value_or(QString()) : QString();
+    const QString signedIn = _session ? _session->username().value_or(QString()) : QString();
     if (!username.isEmpty() && username != signedIn) {
         QCoro::Task<QString> step = stepFailure(_api->changeUsername(username));
         failure = co_await step;

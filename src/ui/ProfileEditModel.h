@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/PlayerProvider.h"
+#include "core/SessionState.h"
 #include "service/ApiService.h"
 #include "ui/ProfileImage.h"
 
@@ -28,7 +28,7 @@ class ProfileEditModel : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(ApiService* api READ api WRITE setApi NOTIFY apiChanged REQUIRED)
-    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY playerChanged REQUIRED)
+    Q_PROPERTY(SessionState* session READ session WRITE setSession NOTIFY sessionChanged REQUIRED)
     Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY fieldsChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY fieldsChanged)
     Q_PROPERTY(QString bio READ bio WRITE setBio NOTIFY fieldsChanged)
@@ -48,8 +48,8 @@ public:
 
     ApiService* api() const { return _api; }
     void setApi(ApiService* api);
-    PlayerProvider* player() const { return _player; }
-    void setPlayer(PlayerProvider* player);
+    SessionState* session() const { return _session; }
+    void setSession(SessionState* session);
 
     const QString& displayName() const { return _displayName; }
     const QString& username() const { return _username; }
@@ -85,7 +85,7 @@ public:
 
 signals:
     void apiChanged();
-    void playerChanged();
+    void sessionChanged();
     void fieldsChanged();
     void imagesChanged();
     void savingChanged();
@@ -107,7 +107,7 @@ private:
     void _setError(const QString& error);
 
     QPointer<ApiService> _api;
-    QPointer<PlayerProvider> _player;
+    QPointer<SessionState> _session;
     QString _displayName, _username, _bio, _avatarUrl, _bannerUrl;
     std::optional<Picked> _avatar, _banner;
     bool _removeAvatar = false;

@@ -35,27 +35,27 @@ void ProfileModel::setApi(ApiService* api)
     emit apiChanged();
 }
 
-void ProfileModel::setPlayer(PlayerProvider* player)
+void ProfileModel::setSession(SessionState* session)
 {
-    if (_player == player)
+    if (_session == session)
         return;
-    if (_player)
-        disconnect(_player, nullptr, this, nullptr);
-    _player = player;
-    if (_player)
-        connect(_player, &PlayerProvider::usernameChanged, this, &ProfileModel::namesChanged);
-    emit playerChanged();
+    if (_session)
+        disconnect(_session, nullptr, this, nullptr);
+    _session = session;
+    if (_session)
+        connect(_session, &SessionState::usernameChanged, this, &ProfileModel::namesChanged);
+    emit sessionChanged();
     emit namesChanged();
 }
 
 QString ProfileModel::shownName() const
 {
-    return shownName(_user, _player ? _player->username().value_or(QString()) : QString());
+    return shownName(_user, _session ? _session->username().value_or(QString()) : QString());
 }
 
 QString ProfileModel::handle() const
 {
-    return u'@' + (_player ? _player->username().value_or(QString()) : QString());
+    return u'@' + (_session ? _session->username().value_or(QString()) : QString());
 }
 
 QCoro::Task<> ProfileModel::_loadMe()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/PlayerProvider.h"
+#include "core/SessionState.h"
 #include "service/ApiService.h"
 
 #include <QDateTime>
@@ -22,7 +22,7 @@ class ProfileModel : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(ApiService* api READ api WRITE setApi NOTIFY apiChanged REQUIRED)
-    Q_PROPERTY(PlayerProvider* player READ player WRITE setPlayer NOTIFY playerChanged REQUIRED)
+    Q_PROPERTY(SessionState* session READ session WRITE setSession NOTIFY sessionChanged REQUIRED)
     // The record handed to the profile editor.
     Q_PROPERTY(QVariantMap user READ user NOTIFY userChanged)
     Q_PROPERTY(QString shownName READ shownName NOTIFY namesChanged)
@@ -43,8 +43,8 @@ public:
 
     ApiService* api() const { return _api; }
     void setApi(ApiService* api);
-    PlayerProvider* player() const { return _player; }
-    void setPlayer(PlayerProvider* player);
+    SessionState* session() const { return _session; }
+    void setSession(SessionState* session);
 
     QVariantMap user() const { return _user.toVariantMap(); }
     QString shownName() const;
@@ -59,7 +59,7 @@ public:
 
 signals:
     void apiChanged();
-    void playerChanged();
+    void sessionChanged();
     void userChanged();
     void namesChanged();
     void sessionTextChanged();
@@ -68,7 +68,7 @@ private:
     QCoro::Task<> _loadMe();
 
     QPointer<ApiService> _api;
-    QPointer<PlayerProvider> _player;
+    QPointer<SessionState> _session;
     QJsonObject _user;
     const QDateTime _start = QDateTime::currentDateTimeUtc();
     QTimer _sessionTimer;

@@ -17,6 +17,7 @@
 #include "core/NextEmission.h"
 #include "core/Settings.h"
 #include "library/DownloadsProvider.h"
+#include "library/LikeService.h"
 #include "playback/PlayerProvider.h"
 #include "playback/PlayerStateRecord.h"
 #include "service/ApiService.h"
@@ -92,7 +93,7 @@ QCoro::Task<> saveForever(SonviraApp& root)
 {
     PlayerProvider* player = root.player();
     if (player->favorites().size() != kLikes) {
-        player->syncFavorites(tracks(u"like"_s, kLikes));
+        root.likes()->syncFavorites(tracks(u"like"_s, kLikes));
         player->playList(tracks(u"queue"_s, kQueue), 0);
     }
     // Every step moves the current item, which the record keeps.

@@ -3,7 +3,7 @@
 #include "app/QmlPlugins.h"
 #include "core/QmlRootInstance.h"
 #include "library/DownloadsProvider.h"
-#include "library/FavoritesModel.h"
+#include "library/LikeService.h"
 #include "platform/DeepLink.h"
 #include "playback/PlayerProvider.h"
 
@@ -85,7 +85,7 @@ private slots:
         for (int row : {0, 1}) {
             const Track track =
                 home->data(home->index(row, 0), home->roleNames().key("track")).value<Track>();
-            _app->player()->toggleFavorite(track.id(), track);
+            _app->likes()->toggleFavorite(track.id(), track);
             QVERIFY(QCoro::waitFor(_app->api()->toggleFavorite(track)).value_or(false));
         }
 
@@ -93,8 +93,8 @@ private slots:
         QTRY_COMPARE(item(u"favoritesList"_s)->property("count").toInt(), 2);
         QTRY_VERIFY(item(u"favoritesBadge"_s)->isVisible());
         // The refresh replaces the likes by the service's: the same two.
-        _app->favorites()->refresh();
-        QTRY_VERIFY(!_app->favorites()->loading());
+        _app->likes()->refresh(nullptr);
+        QTRY_VERIFY(!_app->likes()->syncing());
         QCOMPARE(_app->player()->favoriteTracks().size(), 2);
     }
 

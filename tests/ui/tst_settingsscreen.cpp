@@ -1,8 +1,11 @@
 #include "ClientHarness.h"
+#include "FakeAudioPlayer.h"
 #include "FixtureTestCase.h"
 #include "app/QmlPlugins.h"
 #include "appearance/ThemeProvider.h"
 #include "core/AppLogger.h"
+#include "library/DownloadsProvider.h"
+#include "library/LikeService.h"
 #include "service/AppUpdater.h"
 
 #include <QQmlContext>
@@ -40,6 +43,9 @@ class TestSettingsScreen : public FixtureTestCase
     Q_OBJECT
 
     std::unique_ptr<ClientHarness> _client;
+    std::unique_ptr<PlayerProvider> _player;
+    std::unique_ptr<DownloadsProvider> _downloads;
+    std::unique_ptr<LikeService> _likes;
     std::unique_ptr<ThemeProvider> _theme;
     std::unique_ptr<AppUpdater> _updater;
     std::unique_ptr<QQuickView> _view;
@@ -62,12 +68,20 @@ private slots:
         _client = std::make_unique<ClientHarness>(_dir->filePath(u"store.sqlite"_s), _server->baseUrl(),
                                                   ClientHarness::Setup{});
         _client->waitReady();
+        _player = std::make_unique<PlayerProvider>(_client->shared.forPlayer(_client->store.get()), new FakeAudioPlayer);
+        QCoro::waitFor(_player->restored());
         _theme = std::make_unique<ThemeProvider>(_client->store.get());
         _updater = std::make_unique<AppUpdater>(_client->api.get(), &_client->shared.addresses,
                                                 _client->store.get(), std::make_unique<NoInstaller>(),
                                                 AppUpdater::Options{1, _dir->filePath(u"updates"_s)});
+        _downloads = std::make_unique<DownloadsProvider>(_client->store.get(), &_client->shared.addresses);
+        _likes = std::make_unique<LikeService>(LikeService::Shared{_client->store.get(), &_client->shared.session,
+                                                                   &_client->shared.likes, _client->api.get(),
+                                                                   _downloads.get()});
         QmlRootInstance<ThemeProvider>::instance = _theme.get();
-        QmlRootInstance<PlayerProvider>::instance = _client->player.get();
+        QmlRootInstance<SessionState>::instance = &_client->shared.session;
+        QmlRootInstance<LikeService>::instance = _likes.get();
+        QmlRootInstance<PlayerProvider>::instance = _player.get();
         QmlRootInstance<ApiService>::instance = _client->api.get();
         QmlRootInstance<AppUpdater>::instance = _updater.get();
         QmlRootInstance<ServiceAddresses>::instance = &_client->shared.addresses;
@@ -91,6 +105,9 @@ private slots:
         _view.reset();
         _updater.reset();
         _theme.reset();
+        _likes.reset();
+        _downloads.reset();
+        _player.reset();
         _client.reset();
         tearDown();
     }
@@ -110,9 +127,9 @@ private slots:
 
     void theVolumeReadsInPercent()
     {
-        _client->player->setVolume(0.996);
+        _player->setVolume(0.996);
         QTRY_COMPARE(text(u"volumePercent"_s), u"100%"_s);
-        _client->player->setVolume(0.8);
+        _player->setVolume(0.8);
         QTRY_COMPARE(text(u"volumePercent"_s), u"80%"_s);
     }
 

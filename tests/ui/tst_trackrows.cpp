@@ -2,6 +2,7 @@
 #include "app/QmlPlugins.h"
 #include "app/SonviraApp.h"
 #include "core/Track.h"
+#include "library/LikeService.h"
 #include "playback/PlayerProvider.h"
 
 #include <QAccessible>
@@ -168,7 +169,7 @@ private slots:
     void theMenuShowsTheLikeTheProgramHolds()
     {
         const Track liked = track(u"l"_s, u"Artist"_s);
-        _app->player()->syncFavorites({liked});
+        _app->likes()->syncFavorites({liked});
         tile()->setProperty("track", QVariant::fromValue(liked));
         QMetaObject::invokeMethod(tile(), "openMenu");
         QObject* menu = _window->findChild<QObject*>(u"trackMenu"_s);

@@ -118,7 +118,7 @@ public:
         QCoro::waitFor(player->restored());
         // A guest's 10 s would stop the long plays below.
         player->setLoggedIn(true, u"listener"_s);
-        downloads = std::make_unique<DownloadsProvider>(store.get(), &shared.session, &shared.addresses);
+        downloads = std::make_unique<DownloadsProvider>(store.get(), &shared.addresses);
         session = std::make_unique<PlayerMediaSession>(player.get(), &shared.addresses, downloads.get());
         service = std::make_unique<MprisService>(session.get());
         published = service->publish(QDBusConnection::sessionBus());

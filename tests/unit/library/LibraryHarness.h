@@ -6,6 +6,7 @@
 #include "SharedState.h"
 #include "core/KeyValueStore.h"
 #include "library/DownloadsProvider.h"
+#include "library/LikeService.h"
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
 
@@ -31,13 +32,16 @@ public:
         api = std::make_unique<ApiService>(&shared.session, &shared.addresses, store.get(),
                                            std::make_unique<FakeCredentialStore>(),
                                            ServiceTimeouts{1000, 1000});
-        downloads =
-            std::make_unique<DownloadsProvider>(store.get(), &shared.session, &shared.addresses, options);
+        downloads = std::make_unique<DownloadsProvider>(store.get(), &shared.addresses, options);
+        likeService = std::make_unique<LikeService>(
+            LikeService::Shared{store.get(), &shared.session, &shared.likes, api.get(), downloads.get()});
+        likeService->setPlayingTrackLookup([this](const QString& id) { return player->trackFor(id); });
         QCoro::waitFor(api->ready());
     }
 
     ~LibraryHarness()
     {
+        likeService.reset();
         downloads.reset();
         api.reset();
         player.reset();
@@ -47,7 +51,11 @@ public:
     // Downloads stall out after 1.5 s instead of 30 s.
     static DownloadsProvider::Options quick() { return {std::chrono::milliseconds(1500)}; }
 
-    void init() { QCoro::waitFor(downloads->init()); }
+    void init()
+    {
+        QCoro::waitFor(likeService->init());
+        QCoro::waitFor(downloads->init());
+    }
     void signIn(const QString& name) { player->setLoggedIn(true, name); }
     void download(const Track& track) { QCoro::waitFor(downloads->download(track, api.get())); }
     QString root() const { return downloads->root().value_or(QString()); }
@@ -58,6 +66,7 @@ public:
     std::unique_ptr<PlayerProvider> player;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<DownloadsProvider> downloads;
+    std::unique_ptr<LikeService> likeService;
 };
 
 // A fixture test case with the shared objects started on its data dir and service.

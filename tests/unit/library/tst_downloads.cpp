@@ -532,19 +532,21 @@ private slots:
         app.signIn(u"ann"_s);
         app.download(trackOf(u"t1"_s));
         app.download(trackOf(u"t2"_s));
-        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t1"_s), true));
-        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t2"_s), true));
+        QVERIFY(app.likeService->keepOfflineLike(trackOf(u"t1"_s), true));
+        QVERIFY(app.likeService->keepOfflineLike(trackOf(u"t2"_s), true));
         _server->script("/api/favorites/toggle", HttpFixture::Answer::json(R"({"liked":true})"));
         // Deleted outside the program: the rescan forgets it, and the replay drops its like unsent.
         QVERIFY(QDir(app.root() + u"/t2"_s).removeRecursively());
 
         QSignalSpy scanning(app.downloads.get(), &DownloadsProvider::scanningChanged);
+        QSignalSpy replayed(app.likeService.get(), &LikeService::replayEnded);
         // The scan runs on a pool thread and may end before refresh() returns.
-        QCoro::waitFor(app.downloads->refresh(app.api.get()));
+        QCoro::waitFor(app.downloads->refresh());
 
         QCOMPARE(scanning.count(), 2);
+        QTRY_COMPARE(replayed.count(), 1); // the likes' replay follows the rescan
         QVERIFY(!app.downloads->isDownloaded(u"t2"_s));
-        QCOMPARE(app.downloads->pendingLikesCount(), 0);
+        QCOMPARE(app.likeService->pendingLikesCount(), 0);
         QCOMPARE(_server->requestCount("/api/favorites/toggle"), 1);
     }
 
@@ -552,7 +554,7 @@ private slots:
     {
         LibraryHarness& app = start();
         scriptTrack();
-        DownloadsModel model(app.downloads.get());
+        DownloadsModel model(app.downloads.get(), app.likeService.get());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         app.download(trackOf(u"t1"_s, u"b"_s));
         app.download(trackOf(u"t2"_s, u"A"_s));
@@ -567,7 +569,7 @@ private slots:
 
         app.signIn(u"ann"_s);
         QSignalSpy rowsChanged(&model, &QAbstractItemModel::dataChanged);
-        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t1"_s), true));
+        QVERIFY(app.likeService->keepOfflineLike(trackOf(u"t1"_s), true));
         QCOMPARE(rowsChanged.count(), 1);
         QVERIFY(model.data(model.index(1), DownloadsModel::HasPendingLikeRole).toBool());
 

@@ -86,13 +86,13 @@ private slots:
         // The service already holds two of the wishes; the replay brings it to all three.
         QCOMPARE(QCoro::waitFor(app.api->toggleFavorite(liked)), std::optional(true));
         QCOMPARE(QCoro::waitFor(app.api->toggleFavorite(unliked)), std::optional(true));
-        QVERIFY(app.downloads->keepOfflineLike(liked, true));
-        QVERIFY(app.downloads->keepOfflineLike(unliked, false));
-        QVERIFY(app.downloads->keepOfflineLike(again, true));
+        QVERIFY(app.likeService->keepOfflineLike(liked, true));
+        QVERIFY(app.likeService->keepOfflineLike(unliked, false));
+        QVERIFY(app.likeService->keepOfflineLike(again, true));
 
-        QCoro::waitFor(app.downloads->syncPendingLikes(app.api.get()));
+        QCoro::waitFor(app.likeService->syncPendingLikes());
 
-        QCOMPARE(app.downloads->pendingLikesCount(), 0);
+        QCOMPARE(app.likeService->pendingLikesCount(), 0);
         const auto favorites = QCoro::waitFor(app.api->getFavorites());
         QVERIFY(favorites);
         QStringList ids = idsOf(*favorites);

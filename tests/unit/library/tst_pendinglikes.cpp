@@ -1,6 +1,6 @@
 // The offline likes of downloaded tracks: how they are kept, stored, owned and replayed.
 
-#include "FavoritesFake.h"
+#include "LikesFake.h"
 #include "LibraryHarness.h"
 
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using Reply = FavoritesFake::Reply;
+using Reply = LikesFake::Reply;
 
 Q_DECLARE_METATYPE(Reply)
 
@@ -36,7 +36,7 @@ class TestPendingLikes : public LibraryTestCase
         for (const QString& id : downloaded)
             app.download(trackOf(id));
         for (const auto& [id, wish] : wishes)
-            [&] { QVERIFY(app.downloads->keepOfflineLike(trackOf(id), wish)); }();
+            [&] { QVERIFY(app.likeService->keepOfflineLike(trackOf(id), wish)); }();
         _server->clearRequests();
         return app;
     }
@@ -48,7 +48,7 @@ class TestPendingLikes : public LibraryTestCase
     {
         QStringList ids;
         for (const QString& id : {u"t1"_s, u"t2"_s, u"t3"_s}) {
-            if (_app->downloads->hasPendingLike(id))
+            if (_app->likeService->hasPendingLike(id))
                 ids.append(id);
         }
         return ids;
@@ -66,25 +66,25 @@ private slots:
     {
         LibraryHarness& app = start();
         app.download(trackOf(u"t1"_s));
-        QVERIFY(!app.downloads->keepOfflineLike(trackOf(u"t1"_s), true)); // a guest has no account
+        QVERIFY(!app.likeService->keepOfflineLike(trackOf(u"t1"_s), true)); // a guest has no account
 
         app.signIn(u"ann"_s);
-        QSignalSpy changes(app.downloads.get(), &DownloadsProvider::pendingLikesChanged);
-        QVERIFY(!app.downloads->keepOfflineLike(trackOf(u"t9"_s), true)); // not downloaded
+        QSignalSpy changes(app.likeService.get(), &LikeService::pendingLikesChanged);
+        QVERIFY(!app.likeService->keepOfflineLike(trackOf(u"t9"_s), true)); // not downloaded
         QCOMPARE(changes.count(), 0);
         app.download(trackOf(u"t2"_s));
-        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t1"_s), true));
-        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t2"_s), true));
-        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t1"_s), false)); // keeps its place
+        QVERIFY(app.likeService->keepOfflineLike(trackOf(u"t1"_s), true));
+        QVERIFY(app.likeService->keepOfflineLike(trackOf(u"t2"_s), true));
+        QVERIFY(app.likeService->keepOfflineLike(trackOf(u"t1"_s), false)); // keeps its place
 
         QCOMPARE(changes.count(), 3);
-        QCOMPARE(app.downloads->pendingLikesCount(), 2);
+        QCOMPARE(app.likeService->pendingLikesCount(), 2);
         QCOMPARE(stored("pendingLikes"), uR"({"t1":false,"t2":true})"_s);
         QCOMPARE(stored("pendingLikesUser"), u"ann"_s);
 
         // Read back in that order at the next start.
         LibraryHarness& again = start();
-        QCOMPARE(again.downloads->pendingLikesCount(), 2);
+        QCOMPARE(again.likeService->pendingLikesCount(), 2);
         QCOMPARE(stored("pendingLikes"), uR"({"t1":false,"t2":true})"_s);
     }
 
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(pendingIds(), pending);
 
         app.signIn(u"ann"_s);
-        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t3"_s), true));
+        QVERIFY(app.likeService->keepOfflineLike(trackOf(u"t3"_s), true));
         // Values other than true read as unlikes; the order is the stored one.
         const QString rewritten =
             pending.isEmpty() ? uR"({"t3":true})"_s : uR"({"t2":true,"t1":false,"t3":true})"_s;
@@ -121,7 +121,7 @@ private slots:
     {
         LibraryHarness& app = withPending({u"t1"_s, u"t2"_s}, {{u"t1"_s, true}, {u"t2"_s, true}});
         QCoro::waitFor(app.downloads->remove(u"t1"_s));
-        QVERIFY(!app.downloads->hasPendingLike(u"t1"_s));
+        QVERIFY(!app.likeService->hasPendingLike(u"t1"_s));
         QCOMPARE(stored("pendingLikes"), uR"({"t2":true})"_s);
     }
 
@@ -169,12 +169,12 @@ private slots:
         for (const QString& id : deletedOnDisk)
             QVERIFY(QDir(app.root() + u'/' + id).removeRecursively());
         QCoro::waitFor(app.downloads->scan());
-        FavoritesFake service(*_server);
+        LikesFake service(*_server);
         service.liked = QSet<QString>(serviceLiked.cbegin(), serviceLiked.cend());
         service.replies = replies;
-        QSignalSpy changes(app.downloads.get(), &DownloadsProvider::pendingLikesChanged);
+        QSignalSpy changes(app.likeService.get(), &LikeService::pendingLikesChanged);
 
-        QCoro::waitFor(app.downloads->syncPendingLikes(app.api.get()));
+        QCoro::waitFor(app.likeService->syncPendingLikes());
 
         QCOMPARE(service.toggled, toggled);
         QCOMPARE(pendingIds(), stillPending);
@@ -191,8 +191,8 @@ private slots:
     void nothingPendingSendsAndWritesNothing()
     {
         LibraryHarness& app = withPending({}, {});
-        QSignalSpy changes(app.downloads.get(), &DownloadsProvider::changed);
-        QCoro::waitFor(app.downloads->syncPendingLikes(app.api.get()));
+        QSignalSpy changes(app.likeService.get(), &LikeService::pendingLikesChanged);
+        QCoro::waitFor(app.likeService->syncPendingLikes());
         QVERIFY(_server->requests().isEmpty());
         QCOMPARE(changes.count(), 0);
         QCOMPARE(stored("pendingLikes"), u"<none>"_s);
@@ -201,27 +201,27 @@ private slots:
     void overlappingReplaysSendEachEntryOnce()
     {
         LibraryHarness& app = withPending({u"t1"_s, u"t2"_s}, {{u"t1"_s, true}, {u"t2"_s, true}});
-        FavoritesFake service(*_server, 100);
+        LikesFake service(*_server, 100);
 
-        QCoro::Task<> first = app.downloads->syncPendingLikes(app.api.get());
-        QCoro::Task<> second = app.downloads->syncPendingLikes(app.api.get());
+        QCoro::Task<> first = app.likeService->syncPendingLikes();
+        QCoro::Task<> second = app.likeService->syncPendingLikes();
         QCoro::waitFor(std::move(second));
         QCoro::waitFor(std::move(first));
 
         QCOMPARE(service.toggled, (QStringList{u"t1"_s, u"t2"_s}));
-        QCOMPARE(app.downloads->pendingLikesCount(), 0);
+        QCOMPARE(app.likeService->pendingLikesCount(), 0);
     }
 
     void aWishChangedDuringItsRequestStaysPending()
     {
         LibraryHarness& app = withPending({u"t1"_s}, {{u"t1"_s, true}});
-        FavoritesFake service(*_server, 200);
-        QCoro::Task<> replay = app.downloads->syncPendingLikes(app.api.get());
+        LikesFake service(*_server, 200);
+        QCoro::Task<> replay = app.likeService->syncPendingLikes();
         QTRY_COMPARE(service.toggled.size(), 1);
-        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t1"_s), false));
+        QVERIFY(app.likeService->keepOfflineLike(trackOf(u"t1"_s), false));
         QCoro::waitFor(std::move(replay));
 
-        QVERIFY(app.downloads->hasPendingLike(u"t1"_s));
+        QVERIFY(app.likeService->hasPendingLike(u"t1"_s));
         QCOMPARE(stored("pendingLikes"), uR"({"t1":false})"_s);
     }
 
@@ -238,26 +238,26 @@ private slots:
         QFETCH(QString, next);
         QFETCH(int, pending);
         LibraryHarness& app = withPending({u"t1"_s}, {{u"t1"_s, true}});
-        FavoritesFake service(*_server);
+        LikesFake service(*_server);
         app.player->clearUserState();
         app.player->setLoggedIn(false);
 
         // Signed out, nothing goes to the service.
-        QCoro::waitFor(app.downloads->syncPendingLikes(app.api.get()));
+        QCoro::waitFor(app.likeService->syncPendingLikes());
         QVERIFY(service.toggled.isEmpty());
-        QCOMPARE(app.downloads->pendingLikesCount(), 1);
+        QCOMPARE(app.likeService->pendingLikesCount(), 1);
 
         if (!next.isEmpty()) {
             app.player->clearUserState();
             app.signIn(next);
         }
-        QCOMPARE(app.downloads->pendingLikesCount(), pending);
+        QCOMPARE(app.likeService->pendingLikesCount(), pending);
         // Also after a restart, whoever the saved player state names.
         app.player->flushPendingSave();
         LibraryHarness& again = start();
         QTRY_COMPARE(again.player->isLoggedIn(), !next.isEmpty());
-        QCOMPARE(again.downloads->pendingLikesCount(), pending);
-        QCoro::waitFor(again.downloads->syncPendingLikes(again.api.get()));
+        QCOMPARE(again.likeService->pendingLikesCount(), pending);
+        QCoro::waitFor(again.likeService->syncPendingLikes());
         QCOMPARE(service.toggled, next == u"ann"_s ? QStringList{u"t1"_s} : QStringList{});
     }
 
@@ -270,7 +270,7 @@ private slots:
         }
         LibraryHarness& app = start();
         QTRY_VERIFY(app.player->isLoggedIn());
-        QCOMPARE(app.downloads->pendingLikesCount(), 0);
+        QCOMPARE(app.likeService->pendingLikesCount(), 0);
     }
 };
 

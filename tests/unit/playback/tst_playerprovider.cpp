@@ -268,11 +268,13 @@ private slots:
         rig.player->toggleShuffle();
         QCOMPARE(savedIds("queue"), QStringList({u"0"_s, u"1"_s, u"x"_s}));
 
-        rig.player->toggleFavorite(u"1"_s);
+        // A like or unlike saves by itself, whoever makes it; the service's list waits for the next save.
+        rig.shared.likes.toggle(u"1"_s, track(u"1"_s));
         QCOMPARE(savedIds("favorites"), QStringList({u"1"_s}));
-        rig.player->revertFavorite(u"1"_s, false, track(u"1"_s));
+        rig.shared.likes.remove(u"1"_s);
         QCOMPARE(savedIds("favorites"), QStringList());
-        rig.player->syncFavorites({track(u"s"_s)});
+        rig.shared.likes.replace({track(u"s"_s)});
+        QCOMPARE(savedIds("favorites"), QStringList());
         rig.player->toggleShuffle();
         QCOMPARE(savedIds("favorites"), QStringList({u"s"_s}));
 

@@ -1,4 +1,5 @@
 #include "core/KeyValueStore.h"
+#include "core/Likes.h"
 #include "playback/PlayerStateStore.h"
 
 #include <QJsonArray>
@@ -52,6 +53,7 @@ class TestPlayerStateStore : public QObject
     {
         QList<Track> queue{Track(u"a"_s, u"A"_s, u"B"_s, {}, u"/s/a"_s, {}, 1)};
         QList<Track> favorites;
+        Likes likes{nullptr};
         Track current;
         std::optional<QString> serverBase;
         std::optional<QString> username = u"ann"_s;
@@ -87,7 +89,7 @@ private slots:
             texts.append({v3, v3Text});
         auto store = storeWith(texts);
         Fixture fixture;
-        PlayerStateStore states(store.get(), [&fixture] { return fixture.state(); });
+        PlayerStateStore states(store.get(), &fixture.likes, [&fixture] { return fixture.state(); });
         const auto saved = QCoro::waitFor(states.read());
         QTEST(saved.has_value(), "found");
         if (saved)
@@ -98,7 +100,7 @@ private slots:
     {
         auto store = storeWith({});
         Fixture fixture;
-        PlayerStateStore states(store.get(), [&fixture] { return fixture.state(); });
+        PlayerStateStore states(store.get(), &fixture.likes, [&fixture] { return fixture.state(); });
         QSignalSpy writes(store.get(), &KeyValueStore::flushed);
 
         states.saveNow();
@@ -130,6 +132,39 @@ private slots:
         QCOMPARE(store->getString(v3), std::optional<QString>()); // the older key is never written
     }
 
+    // The likes' own changes save the record without a player: a like or unlike is written after
+    // the delay (or at once when the program quits); the service's list replacing the likes is not.
+    void aLikeChangeSavesByItself()
+    {
+        auto store = storeWith({});
+        Fixture fixture;
+        PlayerStateStore states(store.get(), &fixture.likes, [&fixture] { return fixture.state(); });
+        QCoro::waitFor(states.read());
+        states.markRead();
+        const auto savedFavorites = [&store] {
+            const auto text = store->getString(v4);
+            return text ? QJsonDocument::fromJson(text->toUtf8()).object().value("favorites"_L1).toArray().size()
+                        : -1;
+        };
+
+        fixture.likes.replace({Track(u"s"_s, u"S"_s, u"A"_s, {}, u"/s/s"_s, {}, 1)});
+        states.flush();
+        QCOMPARE(savedFavorites(), -1); // a replacement waits for another change
+
+        const Track liked(u"f"_s, u"F"_s, u"A"_s, {}, u"/s/f"_s, {}, 1);
+        fixture.likes.toggle(liked.id(), liked);
+        fixture.favorites = fixture.likes.tracks();
+        ++fixture.revision;
+        states.flush();
+        QCOMPARE(savedFavorites(), 2);
+
+        fixture.likes.remove(liked.id());
+        fixture.favorites = fixture.likes.tracks();
+        ++fixture.revision;
+        states.flush();
+        QCOMPARE(savedFavorites(), 1);
+    }
+
     void aRecordReadInPartIsKeptAsideBeforeAnySave_data()
     {
         QTest::addColumn<QString>("key");
@@ -147,7 +182,7 @@ private slots:
         QFETCH(QString, text);
         auto store = storeWith({{key, text}});
         Fixture fixture;
-        PlayerStateStore states(store.get(), [&fixture] { return fixture.state(); });
+        PlayerStateStore states(store.get(), &fixture.likes, [&fixture] { return fixture.state(); });
         const auto saved = QCoro::waitFor(states.read());
         QVERIFY(saved);
         QFETCH(bool, keptAside);

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "FakeAudioPlayer.h"
 #include "FakeCredentialStore.h"
 #include "SharedState.h"
 #include "core/KeyValueStore.h"
-#include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
 #include "service/ServiceError.h"
 
@@ -18,8 +16,9 @@
 #include <memory>
 #include <optional>
 
-// One client as the root builds it (key-value store, player, credential store), talking to a
-// base URL the test may change between requests.
+// One client as the root builds it (key-value store, session, credential store), talking to a
+// base URL the test may change between requests. No player: nothing saved holds a sign-in, so the
+// session counts as restored from the start.
 class ClientHarness
 {
 public:
@@ -70,7 +69,7 @@ public:
                 writer.setString(originKey, *setup.storedOrigin);
         } // the writer commits on destruction; the client's store reads the file afresh
         store = std::make_unique<KeyValueStore>(storePath);
-        player = std::make_unique<PlayerProvider>(shared.forPlayer(store.get()), new FakeAudioPlayer);
+        shared.session.markRestored();
         auto credentials = std::make_unique<FakeCredentialStore>();
         credentials->available = setup.keyringAvailable;
         credentials->readDelay = setup.keyringDelay;
@@ -81,11 +80,7 @@ public:
                                            std::move(credentials), setup.timeouts);
     }
 
-    ~ClientHarness()
-    {
-        api.reset();
-        player.reset();
-    }
+    ~ClientHarness() { api.reset(); }
 
     std::optional<QString> storedCookie() const { return store->getString(cookieKey); }
     std::optional<QString> keyringCookie() const
@@ -95,18 +90,17 @@ public:
     }
     std::optional<QString> storedOrigin() const { return store->getString(originKey); }
 
-    // Waits until the stored cookie has been read and the player's saved state restored.
+    // Waits until the stored cookie has been read.
     void waitReady() { QCoro::waitFor(api->ready()); }
     void signIn(const QString& name = QStringLiteral("ann"))
     {
         waitReady();
-        player->setLoggedIn(true, name);
+        shared.session.setLoggedIn(true, name);
     }
 
     QString base;
     SharedState shared;
     std::unique_ptr<KeyValueStore> store;
-    std::unique_ptr<PlayerProvider> player;
     FakeCredentialStore* keyring = nullptr; // owned by the client
     std::unique_ptr<ApiService> api;
 };

@@ -29,17 +29,17 @@ private slots:
         const auto registered =
             await(api.registerUser(u"flow"_s, u"pass word"_s, u"flow@example.com"_s, u"Поток"_s));
         QVERIFY2(registered.value && !registered.value->contains("error"_L1), qPrintable(registered.message));
-        QVERIFY(!c.player->isLoggedIn());
+        QVERIFY(!c.shared.session.isLoggedIn());
 
         const auto refused = await(api.verifyEmail(u"flow@example.com"_s, u"abc"_s));
         QVERIFY(refused.value->contains("error"_L1));
-        QVERIFY(!c.player->isLoggedIn());
+        QVERIFY(!c.shared.session.isLoggedIn());
 
         const QString code = ServiceClient(_service.baseUrl()).lastCode(u"flow@example.com"_s);
         const auto verified = await(api.verifyEmail(u"flow@example.com"_s, code));
         QVERIFY2(verified.value && !verified.value->contains("error"_L1), qPrintable(verified.message));
-        QVERIFY(c.player->isLoggedIn());
-        QCOMPARE(c.player->username(), u"flow"_s);
+        QVERIFY(c.shared.session.isLoggedIn());
+        QCOMPARE(c.shared.session.username(), u"flow"_s);
         QCoro::waitFor(api.cookieSettled());
         QVERIFY(c.keyringCookie().value_or(QString()).startsWith(u"sid="_s));
         QCOMPARE(c.storedCookie(), std::nullopt);
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(opened->title(), liked.title());
 
         QCoro::waitFor(api.logout());
-        QVERIFY(!c.player->isLoggedIn());
+        QVERIFY(!c.shared.session.isLoggedIn());
         QVERIFY(!api.hasSession());
         QCoro::waitFor(api.cookieSettled());
         QCOMPARE(c.keyringCookie(), std::nullopt);

@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(other.requests().size(), 0);
         QCOMPARE(_server->requests().size(), 0);
         QVERIFY(!c->api->hasSession());
-        QVERIFY(!c->player->isLoggedIn());
+        QVERIFY(!c->shared.session.isLoggedIn());
         QCoro::waitFor(c->api->cookieSettled());
         QCOMPARE(c->storedCookie(), std::nullopt);
         QCOMPARE(c->storedOrigin(), std::nullopt);
@@ -189,7 +189,7 @@ private slots:
         QCoro::waitFor(c->api->getPopular());
         QVERIFY(_server->requests().first().header("Cookie").isEmpty());
         QCOMPARE(QCoro::waitFor(c->api->checkSession()), false);
-        QVERIFY(!c->player->isLoggedIn());
+        QVERIFY(!c->shared.session.isLoggedIn());
     }
 
     void theFirstRequestWaitsForTheStoredCookie_data()
@@ -377,7 +377,7 @@ private slots:
         c->signIn(); // a saved signed-in flag without a cookie stays as it is
         QCOMPARE(QCoro::waitFor(c->api->checkSession()), false);
         QCOMPARE(_server->requests().size(), 0);
-        QVERIFY(c->player->isLoggedIn());
+        QVERIFY(c->shared.session.isLoggedIn());
     }
 
     void checkSession_data()
@@ -385,7 +385,7 @@ private slots:
         QTest::addColumn<HttpFixture::Answer>("answer");
         QTest::addColumn<bool>("confirmed");
         QTest::addColumn<bool>("sessionKept");
-        QTest::addColumn<QString>("username"); // of the player afterwards
+        QTest::addColumn<QString>("username"); // of the session afterwards
         QTest::newRow("a user") << HttpFixture::Answer::json(R"({"user":{"username":"bob"}})") << true << true
                                 << u"bob"_s;
         QTest::newRow("a user without a name")
@@ -412,8 +412,8 @@ private slots:
         QCOMPARE(QCoro::waitFor(c->api->checkSession()), confirmed);
         QCOMPARE(_server->requests().first().header("Cookie"), QByteArray("sid=abc"));
         QCOMPARE(c->api->hasSession(), sessionKept);
-        QCOMPARE(c->player->isLoggedIn(), sessionKept);
-        QCOMPARE(c->player->username().value_or(QString()), username);
+        QCOMPARE(c->shared.session.isLoggedIn(), sessionKept);
+        QCOMPARE(c->shared.session.username().value_or(QString()), username);
         QCoro::waitFor(c->api->cookieSettled());
         QCOMPARE(c->storedCookie(), sessionKept ? std::optional(u"sid=abc"_s) : std::nullopt);
     }
@@ -437,8 +437,8 @@ private slots:
         QCOMPARE(_server->requests().first().method, QByteArray("POST"));
         QCOMPARE(_server->requests().first().body, QByteArray("{}"));
         QVERIFY(!c->api->hasSession());
-        QVERIFY(!c->player->isLoggedIn());
-        QCOMPARE(c->player->username(), std::nullopt);
+        QVERIFY(!c->shared.session.isLoggedIn());
+        QCOMPARE(c->shared.session.username(), std::nullopt);
         QCoro::waitFor(c->api->cookieSettled());
         QCOMPARE(c->keyringCookie(), std::nullopt);
         QCOMPARE(c->storedCookie(), std::nullopt);
@@ -447,7 +447,7 @@ private slots:
         QVERIFY(_server->requests().last().header("Cookie").isEmpty());
     }
 
-    void signInSetsThePlayerStateOnlyWhenAccepted_data()
+    void signInSetsTheSessionOnlyWhenAccepted_data()
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QByteArray>("answer");
@@ -468,7 +468,7 @@ private slots:
         QTest::newRow("rename refused") << u"rename"_s << QByteArray(R"({"error":1})") << false << QString();
         QTest::newRow("register never signs in") << u"register"_s << QByteArray("{}") << false << QString();
     }
-    void signInSetsThePlayerStateOnlyWhenAccepted()
+    void signInSetsTheSessionOnlyWhenAccepted()
     {
         QFETCH(QString, operation);
         QFETCH(QByteArray, answer);
@@ -477,7 +477,7 @@ private slots:
         _server->setDefaultAnswer(HttpFixture::Answer::json(answer));
         auto c = client();
         c->waitReady();
-        c->player->addToQueue(Track(u"9"_s, u"t"_s, u"a"_s, {}, {}, {}, 0));
+        QSignalSpy cleared(&c->shared.session, &SessionState::userStateCleared);
 
         Outcome<QJsonObject> outcome;
         if (operation == "login"_L1)
@@ -491,11 +491,10 @@ private slots:
 
         QVERIFY2(outcome.value, qPrintable(outcome.message));
         QCOMPARE(outcome.value->toVariantMap(), QJsonDocument::fromJson(answer).object().toVariantMap());
-        QCOMPARE(c->player->isLoggedIn(), signedIn);
-        QCOMPARE(c->player->username().value_or(QString()), username);
-        // A new sign-in starts from an empty queue; a rename keeps it.
-        const bool cleared = signedIn && operation != "rename"_L1;
-        QCOMPARE(c->player->queue().isEmpty(), cleared);
+        QCOMPARE(c->shared.session.isLoggedIn(), signedIn);
+        QCOMPARE(c->shared.session.username().value_or(QString()), username);
+        // A new sign-in drops the user state before it (the queue, the likes); a rename keeps it.
+        QCOMPARE(cleared.count(), signedIn && operation != "rename"_L1 ? 1 : 0);
     }
 
     void noSecretReachesTheOutput()

@@ -1,4 +1,5 @@
 #include "ClientHarness.h"
+#include "FakeAudioPlayer.h"
 #include "FixtureTestCase.h"
 #include "playback/PlayerPositionNotifier.h"
 #include "ui/DesktopLyricsModel.h"
@@ -35,6 +36,7 @@ class TestDesktopLyricsModel : public FixtureTestCase
     Q_OBJECT
 
     std::unique_ptr<ClientHarness> _client;
+    std::unique_ptr<PlayerProvider> _player;
 
     std::unique_ptr<DesktopLyricsModel> model(bool shown = true)
     {
@@ -42,15 +44,15 @@ class TestDesktopLyricsModel : public FixtureTestCase
         new QAbstractItemModelTester(m->lines(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      m.get());
         m->setShown(shown);
-        m->setPlayer(_client->player.get());
+        m->setPlayer(_player.get());
         m->setApi(_client->api.get());
         return m;
     }
-    void play(const Track& t) { _client->player->playList({t}, 0); }
+    void play(const Track& t) { _player->playList({t}, 0); }
     void at(qint64 positionMs)
     {
-        _client->player->positionNotifier()->update(positionMs, 180000);
-        _client->player->positionNotifier()->forceNotify();
+        _player->positionNotifier()->update(positionMs, 180000);
+        _player->positionNotifier()->forceNotify();
     }
 
 private slots:
@@ -61,9 +63,12 @@ private slots:
         _client = std::make_unique<ClientHarness>(_dir->filePath(u"store.sqlite"_s), _server->baseUrl(),
                                                   ClientHarness::Setup{});
         _client->waitReady();
+        _player = std::make_unique<PlayerProvider>(_client->shared.forPlayer(_client->store.get()), new FakeAudioPlayer);
+        QCoro::waitFor(_player->restored());
     }
     void cleanup()
     {
+        _player.reset();
         _client.reset();
         tearDown();
     }

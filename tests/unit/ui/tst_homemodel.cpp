@@ -1,4 +1,5 @@
 #include "ClientHarness.h"
+#include "FakeAudioPlayer.h"
 #include "FixtureTestCase.h"
 #include "TrackListAnswers.h"
 #include "ui/HomeModel.h"
@@ -33,6 +34,7 @@ class TestHomeModel : public FixtureTestCase
     Q_OBJECT
 
     std::unique_ptr<ClientHarness> _client;
+    std::unique_ptr<PlayerProvider> _player;
 
     // A model showing the loaded popular list, watched by the model tester.
     std::unique_ptr<HomeModel> loadedModel(int popular = 3)
@@ -41,7 +43,7 @@ class TestHomeModel : public FixtureTestCase
         auto m = std::make_unique<HomeModel>();
         new QAbstractItemModelTester(m.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      m.get());
-        m->setPlayer(_client->player.get());
+        m->setPlayer(_player.get());
         m->setApi(_client->api.get());
         [&] {
             QVERIFY(m->loading());
@@ -58,9 +60,12 @@ private slots:
         _client = std::make_unique<ClientHarness>(_dir->filePath(u"store.sqlite"_s), _server->baseUrl(),
                                                   ClientHarness::Setup{});
         _client->waitReady();
+        _player = std::make_unique<PlayerProvider>(_client->shared.forPlayer(_client->store.get()), new FakeAudioPlayer);
+        QCoro::waitFor(_player->restored());
     }
     void cleanup()
     {
+        _player.reset();
         _client.reset();
         tearDown();
     }
@@ -76,11 +81,11 @@ private slots:
         QCOMPARE(m->data(second, HomeModel::TrackRole).value<Track>().id(), u"p1"_s);
 
         m->play(1);
-        QCOMPARE(_client->player->current().id(), u"p1"_s);
-        QCOMPARE(_client->player->queue().size(), 3);
+        QCOMPARE(_player->current().id(), u"p1"_s);
+        QCOMPARE(_player->queue().size(), 3);
         m->play(3); // past the end: nothing changes
         m->play(-1);
-        QCOMPARE(_client->player->current().id(), u"p1"_s);
+        QCOMPARE(_player->current().id(), u"p1"_s);
     }
 
     void theCollageTakesTheFirstFourTracksWithACover()
@@ -102,9 +107,9 @@ private slots:
         auto m = loadedModel(20);
         m->playShuffled();
         QStringList queued;
-        for (const Track& t : _client->player->queue())
+        for (const Track& t : _player->queue())
             queued << t.id();
-        QCOMPARE(_client->player->currentIndex(), 0);
+        QCOMPARE(_player->currentIndex(), 0);
         queued.sort();
         QStringList shown = idsOf(*m);
         shown.sort();
@@ -192,12 +197,12 @@ private slots:
     void aBurstOfLikesReloadsTheWaveOnceOnlyInWaveMode()
     {
         auto m = loadedModel();
-        PlayerProvider& player = *_client->player;
+        Likes& liked = _client->shared.likes;
         QTimer& settle = timer(*m, u"likesSettle"_s);
         QCOMPARE(settle.interval(), 1200); // likes settle for 1.2 s before the list is asked again
         const auto waveRequests = [&] { return _server->requestCount("/api/wave"); };
         const auto like = [&](const QString& id) {
-            player.toggleFavorite(id, m->shown().at(idsOf(*m).indexOf(id)));
+            liked.toggle(id, m->shown().at(idsOf(*m).indexOf(id)));
         };
         const auto likeThree = [&] {
             for (const QString& id : {u"p0"_s, u"p1"_s, u"p2"_s})

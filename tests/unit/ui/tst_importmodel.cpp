@@ -1,5 +1,7 @@
 #include "ClientHarness.h"
 #include "FixtureTestCase.h"
+#include "library/DownloadsProvider.h"
+#include "library/LikeService.h"
 #include "ui/ImportModel.h"
 
 #include <QSignalSpy>
@@ -29,6 +31,8 @@ class TestImportModel : public FixtureTestCase
     Q_OBJECT
 
     std::unique_ptr<ClientHarness> _client;
+    std::unique_ptr<DownloadsProvider> _downloads;
+    std::unique_ptr<LikeService> _likes;
     std::unique_ptr<ImportModel> _model;
     QList<HttpFixture::Answer> _statuses; // answered in turn, the last one repeated
     int _statusRequests = 0;
@@ -48,9 +52,18 @@ private slots:
         _client = std::make_unique<ClientHarness>(_dir->filePath(u"store.sqlite"_s), _server->baseUrl(),
                                                   ClientHarness::Setup{});
         _client->signIn();
+        _downloads = std::make_unique<DownloadsProvider>(_client->store.get(), &_client->shared.addresses);
+        _likes = std::make_unique<LikeService>(LikeService::Shared{_client->store.get(), &_client->shared.session,
+                                                                   &_client->shared.likes, _client->api.get(),
+                                                                   _downloads.get()});
+        // The sign-in's own sync is over before each test begins.
+        QCoreApplication::sendPostedEvents();
+        QTRY_VERIFY(!_likes->syncing());
+        _server->clearRequests();
         _model = std::make_unique<ImportModel>();
         _model->setApi(_client->api.get());
-        _model->setPlayer(_client->player.get());
+        _model->setSession(&_client->shared.session);
+        _model->setLikes(_likes.get());
         _model->setPollInterval(20ms);
         _statuses.clear();
         _statusRequests = _answersSeen = _mostInFlight = 0;
@@ -72,6 +85,8 @@ private slots:
     void cleanup()
     {
         _model.reset();
+        _likes.reset();
+        _downloads.reset();
         _client.reset();
         tearDown();
     }
@@ -186,6 +201,22 @@ private slots:
         QVERIFY(_client->shared.likes.contains(u"keep"_s));
     }
 
+    // The reload is the likes' one sync: a job that ends while the favourites' refresh runs waits
+    // for that sync and asks the service nothing more.
+    void theReloadJoinsARunningSync()
+    {
+        HttpFixture::Answer slow = HttpFixture::Answer::json(R"({"favorites": []})");
+        slow.delayMs = 1000;
+        _server->script("/api/favorites", slow);
+        _statuses = {status("done", 2, 2, 2)};
+        _likes->refresh(nullptr);
+        QVERIFY(_likes->syncing());
+        startJob();
+        QTRY_COMPARE_WITH_TIMEOUT(_model->phase(), ImportModel::Phase::Done, 10000);
+        QVERIFY(!_likes->syncing());
+        QCOMPARE(_server->requestCount("/api/favorites"), 1);
+    }
+
     // Slow status answers: never two waiting at once, so none can land after the end.
     void oneStatusRequestAtATime()
     {
@@ -202,7 +233,7 @@ private slots:
 
     void aGuestIsAskedToSignIn()
     {
-        _client->player->setLoggedIn(false);
+        _client->shared.session.setLoggedIn(false);
         _model->importByToken(u"tok"_s);
         QCOMPARE(_model->phase(), ImportModel::Phase::Error);
         QCOMPARE(_model->message(), u"Сначала войдите в аккаунт sonvira"_s);

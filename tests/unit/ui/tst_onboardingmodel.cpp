@@ -125,8 +125,8 @@ private slots:
         QSignalSpy completed(m.get(), &OnboardingModel::completed);
         m->setCode(u"654321"_s);
         QTRY_COMPARE(m->step(), OnboardingModel::Step::Done);
-        QVERIFY(_client->player->isLoggedIn());
-        QCOMPARE(_client->player->username(), std::optional<QString>(u"anya"_s));
+        QVERIFY(_client->shared.session.isLoggedIn());
+        QCOMPARE(_client->shared.session.username(), std::optional<QString>(u"anya"_s));
         QCOMPARE(completed.count(), 0); // the welcome shows first
         QVERIFY(completed.wait(OnboardingModel::kWelcomeMs + 1000));
     }
@@ -153,7 +153,7 @@ private slots:
         m.login();
         QVERIFY(completed.wait(2000));
         QCOMPARE(_server->requests()[0].body, QByteArray(R"({"username":"anya","password":" pw "})"));
-        QVERIFY(_client->player->isLoggedIn());
+        QVERIFY(_client->shared.session.isLoggedIn());
     }
 
     void anAnswerAfterTheScreenWentAwayIsDropped()

@@ -1,4 +1,5 @@
 #include "ClientHarness.h"
+#include "FakeAudioPlayer.h"
 #include "FixtureTestCase.h"
 #include "TrackListAnswers.h"
 #include "ui/PlayerSearchModel.h"
@@ -38,6 +39,7 @@ class TestPlayerSearchModel : public FixtureTestCase
     Q_OBJECT
 
     std::unique_ptr<ClientHarness> _client;
+    std::unique_ptr<PlayerProvider> _player;
 
     std::unique_ptr<PlayerSearchModel> model()
     {
@@ -45,7 +47,7 @@ class TestPlayerSearchModel : public FixtureTestCase
         new QAbstractItemModelTester(m.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      m.get());
         m->setApi(_client->api.get());
-        m->setPlayer(_client->player.get());
+        m->setPlayer(_player.get());
         return m;
     }
 private slots:
@@ -55,9 +57,12 @@ private slots:
         _client = std::make_unique<ClientHarness>(_dir->filePath(u"store.sqlite"_s), _server->baseUrl(),
                                                   ClientHarness::Setup{});
         _client->waitReady();
+        _player = std::make_unique<PlayerProvider>(_client->shared.forPlayer(_client->store.get()), new FakeAudioPlayer);
+        QCoro::waitFor(_player->restored());
     }
     void cleanup()
     {
+        _player.reset();
         _client.reset();
         tearDown();
     }
@@ -133,17 +138,17 @@ private slots:
         QList<Track> thirty;
         for (int i = 0; i < 30; ++i)
             thirty << Track(u"q%1"_s.arg(i), u"q"_s, u"A"_s, std::nullopt, u"/a.mp3"_s, std::nullopt, 60);
-        _client->player->playList(thirty, 3);
+        _player->playList(thirty, 3);
         _server->script("/api/search", results(u"r"_s, 3));
         auto m = model();
         m->setText(u"x"_s);
         m->searchNow();
         QTRY_COMPARE(m->rowCount(), 3);
         m->play(1);
-        QCOMPARE(_client->player->queue().size(), 1);
-        QCOMPARE(_client->player->current().id(), u"r1"_s);
+        QCOMPARE(_player->queue().size(), 1);
+        QCOMPARE(_player->current().id(), u"r1"_s);
         m->play(7); // outside the rows: nothing
-        QCOMPARE(_client->player->current().id(), u"r1"_s);
+        QCOMPARE(_player->current().id(), u"r1"_s);
     }
 };
 

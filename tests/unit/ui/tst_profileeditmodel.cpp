@@ -47,7 +47,7 @@ class TestProfileEditModel : public FixtureTestCase
     {
         auto m = std::make_unique<ProfileEditModel>();
         m->setApi(_client->api.get());
-        m->setPlayer(_client->player.get());
+        m->setSession(&_client->shared.session);
         m->fill(
             {{u"display_name"_s, u"Аня"_s}, {u"bio"_s, u"Слушаю"_s}, {u"avatar_url"_s, u"/media/a.png"_s}});
         return m;
@@ -152,7 +152,7 @@ private slots:
         m->save();
         QVERIFY(saved.wait(5000));
         QCOMPARE(paths(), QList<QByteArray>{"/api/profile"});
-        QCOMPARE(_client->player->username().value_or(QString()), u"ann"_s);
+        QCOMPARE(_client->shared.session.username().value_or(QString()), u"ann"_s);
     }
 
     void removingAfterPickingDropsThePicture()
@@ -231,7 +231,7 @@ private slots:
         QVERIFY(saved.wait(5000));
         QCOMPARE(m->error(), QString());
         QCOMPARE(paths(), failing == order[0] ? order : order.mid(1));
-        QCOMPARE(_client->player->username().value_or(QString()), u"anna"_s);
+        QCOMPARE(_client->shared.session.username().value_or(QString()), u"anna"_s);
     }
 };
 

@@ -83,16 +83,31 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, handle);
         if (signedIn.isEmpty())
-            _client->player->setLoggedIn(true, std::nullopt);
+            _client->shared.session.setLoggedIn(true, std::nullopt);
         else
             _client->signIn(signedIn);
         _server->script("/api/auth/me", HttpFixture::Answer::json(me));
         ProfileModel m;
         m.setApi(_client->api.get());
-        m.setPlayer(_client->player.get());
+        m.setSession(&_client->shared.session);
         QCoro::waitFor(m.reload());
         QCOMPARE(m.shownName(), name);
         QCOMPARE(m.handle(), handle);
+    }
+
+    // The sign-in is read from the session alone (no player is built here): a new name moves the
+    // handle at once.
+    void theNamesFollowTheSession()
+    {
+        _client->signIn(u"ann"_s);
+        ProfileModel m;
+        m.setSession(&_client->shared.session);
+        QCOMPARE(m.handle(), u"@ann"_s);
+        QSignalSpy names(&m, &ProfileModel::namesChanged);
+        _client->shared.session.setLoggedIn(true, u"anna"_s);
+        QCOMPARE(names.count(), 1);
+        QCOMPARE(m.handle(), u"@anna"_s);
+        QCOMPARE(m.shownName(), u"anna"_s);
     }
 
     void aFailedReloadKeepsTheRecord()
@@ -103,7 +118,7 @@ private slots:
             HttpFixture::Answer::json(R"({"user": {"display_name": "Аня", "avatar_url": "/media/a.png"}})"));
         ProfileModel m;
         m.setApi(_client->api.get());
-        m.setPlayer(_client->player.get());
+        m.setSession(&_client->shared.session);
         QCoro::waitFor(m.reload());
         QCOMPARE(m.avatarUrl(), u"/media/a.png"_s);
         _server->script("/api/auth/me", unusable());
@@ -143,7 +158,7 @@ private slots:
         QTRY_VERIFY(!m.busy());
         QCOMPARE(m.error(), shown);
         QCOMPARE(_server->requestCount("/api/auth/login"), sent);
-        QVERIFY(!_client->player->isLoggedIn());
+        QVERIFY(!_client->shared.session.isLoggedIn());
     }
 
     void signInSendsThePasswordAsTypedAndSignsIn()
@@ -160,7 +175,7 @@ private slots:
         QCOMPARE(m.error(), QString());
         QCOMPARE(_server->requestCount("/api/auth/login"), 1);
         QCOMPARE(_server->requests().last().body, QByteArray(R"({"username":"ann","password":" pa ss "})"));
-        QTRY_VERIFY(_client->player->isLoggedIn());
+        QTRY_VERIFY(_client->shared.session.isLoggedIn());
     }
 
     void switchingModesKeepsTheInputsAndDropsTheError()
@@ -180,7 +195,7 @@ private slots:
         QTRY_VERIFY(!m.busy());
         QCOMPARE(_server->requestCount("/api/auth/register"), 1);
         QVERIFY(m.registering()); // registration does not sign in: the form stays
-        QVERIFY(!_client->player->isLoggedIn());
+        QVERIFY(!_client->shared.session.isLoggedIn());
     }
 };
 

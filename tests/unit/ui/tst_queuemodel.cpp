@@ -143,7 +143,7 @@ private slots:
         QVERIFY(!liked(1));
 
         QSignalSpy changed(_model.get(), &QAbstractItemModel::dataChanged);
-        _player->syncFavorites({queued.at(1)});
+        _shared->likes.replace({queued.at(1)});
         QVERIFY(liked(1) && !liked(0) && !liked(2));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{QueueModel::LikedRole});
@@ -157,10 +157,10 @@ private slots:
         likedRows.setLikes(&_shared->likes);
         QCOMPARE(likedRows.rowCount(), 0);
 
-        _player->syncFavorites(tracks(u"f"_s, 3));
+        _shared->likes.replace(tracks(u"f"_s, 3));
         QCOMPARE(likedRows.rowCount(), 3);
         QCOMPARE(likedRows.data(likedRows.index(2), LikedTracksModel::TitleRole).toString(), u"Title f2"_s);
-        _player->toggleFavorite(u"f0"_s);
+        _shared->likes.toggle(u"f0"_s, Track());
         QCOMPARE(likedRows.property("count").toInt(), 2);
         QCOMPARE(likedRows.data(likedRows.index(0), LikedTracksModel::IdRole).toString(), u"f1"_s);
         _player->clearUserState();

@@ -9,7 +9,7 @@
 
 // The listener's likes: tracks by id, in the order they were first added. Setting a track for an
 // id that is already there keeps its place; an id removed and added again goes to the end.
-class FavoritesMap
+class LikesMap
 {
 public:
     void insert(const Track& track);

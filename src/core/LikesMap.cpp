@@ -1,6 +1,6 @@
-#include "core/FavoritesMap.h"
+#include "core/LikesMap.h"
 
-void FavoritesMap::insert(const Track& track)
+void LikesMap::insert(const Track& track)
 {
     const auto known = _positions.constFind(track.id());
     if (known != _positions.cend()) {
@@ -11,19 +11,19 @@ void FavoritesMap::insert(const Track& track)
     _tracks.append(track);
 }
 
-void FavoritesMap::clear()
+void LikesMap::clear()
 {
     _tracks.clear();
     _positions.clear();
 }
 
-void FavoritesMap::reserve(qsizetype count)
+void LikesMap::reserve(qsizetype count)
 {
     _tracks.reserve(count);
     _positions.reserve(count);
 }
 
-void FavoritesMap::remove(const QString& id)
+void LikesMap::remove(const QString& id)
 {
     const auto known = _positions.constFind(id);
     if (known == _positions.cend())
@@ -37,7 +37,7 @@ void FavoritesMap::remove(const QString& id)
     }
 }
 
-std::optional<Track> FavoritesMap::value(const QString& id) const
+std::optional<Track> LikesMap::value(const QString& id) const
 {
     const auto known = _positions.constFind(id);
     if (known == _positions.cend())

@@ -11,12 +11,12 @@
 // The service's likes behind an HttpFixture: every POST /api/favorites/toggle flips the track's
 // state and answers {"liked": …}, unless the track is set to be refused or to get no answer in time
 // (the harness's client gives up after one second).
-class FavoritesFake : public QObject
+class LikesFake : public QObject
 {
 public:
     enum class Reply { Toggle, Refuse, Silent };
 
-    explicit FavoritesFake(HttpFixture& server, int delayMs = 0)
+    explicit LikesFake(HttpFixture& server, int delayMs = 0)
     {
         connect(&server, &HttpFixture::requestReceived, this,
                 [this, &server, delayMs](const HttpFixture::Request& r) {

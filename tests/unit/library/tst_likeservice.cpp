@@ -1,10 +1,8 @@
-// Likes: the player's favourites map, the like flow of every control, and the favourites screen's
-// sync with the service.
+// The like service: the toggle and its revert, the like flow of every control, and the one sync
+// with the service that the favourites list and the import use.
 
-#include "FavoritesFake.h"
 #include "LibraryHarness.h"
-#include "library/FavoritesModel.h"
-#include "library/LikeFlow.h"
+#include "LikesFake.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,8 +10,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using Control = LikeFlow::Control;
-using Outcome = LikeFlow::Outcome;
+using Control = LikeService::Control;
+using Outcome = LikeService::Outcome;
 
 Q_DECLARE_METATYPE(HttpFixture::Answer)
 
@@ -42,7 +40,7 @@ QByteArray favoritesAnswer(const QList<Track>& tracks)
 
 } // namespace
 
-class TestFavorites : public LibraryTestCase
+class TestLikeService : public LibraryTestCase
 {
     Q_OBJECT
 
@@ -51,6 +49,7 @@ class TestFavorites : public LibraryTestCase
         const auto text = _app->store->getString(u"sonvira.player.v4"_s);
         return text ? std::optional(QJsonDocument::fromJson(text->toUtf8()).object()) : std::nullopt;
     }
+    Likes& likes() { return _app->shared.likes; }
 
 private slots:
     void init()
@@ -84,31 +83,31 @@ private slots:
         app.player->playList(queue, 0);
         if (current) // the same id, another record: as a track whose details changed
             app.player->playList({trackOf(u"t"_s, u"Current"_s), trackOf(u"t"_s, u"Queued"_s)}, 0);
-        QSignalSpy toggled(app.player.get(), &PlayerProvider::favoriteToggled);
+        QSignalSpy toggled(&likes(), &Likes::toggled);
 
-        QVERIFY(app.player->toggleFavorite(u"t"_s, fromControl ? trackOf(u"t"_s, u"Control"_s) : Track()));
+        QVERIFY(app.likeService->toggleFavorite(u"t"_s, fromControl ? trackOf(u"t"_s, u"Control"_s) : Track()));
 
         QCOMPARE(toggled.count(), 1);
-        QCOMPARE(app.player->isFavorite(u"t"_s), !kept.isEmpty());
+        QCOMPARE(likes().contains(u"t"_s), !kept.isEmpty());
         if (!kept.isEmpty())
-            QCOMPARE(app.player->favoriteTracks().constLast().title(), kept);
+            QCOMPARE(likes().tracks().constLast().title(), kept);
     }
 
     void favouritesKeepTheirOrder()
     {
         LibraryHarness& app = start();
-        QSignalSpy toggled(app.player.get(), &PlayerProvider::favoriteToggled);
-        QVERIFY(!app.player->toggleFavorite(QString(), trackOf(QString())));
+        QSignalSpy toggled(&likes(), &Likes::toggled);
+        QVERIFY(!app.likeService->toggleFavorite(QString(), trackOf(QString())));
         QVERIFY(!app.player->isFavorite(QString()));
         QCOMPARE(toggled.count(), 0);
 
         for (const QString& id : {u"a"_s, u"b"_s, u"c"_s})
-            app.player->toggleFavorite(id, trackOf(id));
-        QVERIFY(!app.player->toggleFavorite(u"a"_s));
-        app.player->revertFavorite(u"a"_s, true, trackOf(u"a"_s));             // comes back at the end
-        app.player->revertFavorite(u"b"_s, true, trackOf(u"b"_s, u"Newer"_s)); // keeps its place
-        app.player->revertFavorite(u"c"_s, false, trackOf(u"c"_s));
-        app.player->revertFavorite(QString(), true, trackOf(QString()));
+            app.likeService->toggleFavorite(id, trackOf(id));
+        QVERIFY(!app.likeService->toggleFavorite(u"a"_s));
+        app.likeService->revertFavorite(u"a"_s, true, trackOf(u"a"_s));             // comes back at the end
+        app.likeService->revertFavorite(u"b"_s, true, trackOf(u"b"_s, u"Newer"_s)); // keeps its place
+        app.likeService->revertFavorite(u"c"_s, false, trackOf(u"c"_s));
+        app.likeService->revertFavorite(QString(), true, trackOf(QString()));
 
         QCOMPARE(idsOf(app.player->favoriteTracks()), (QStringList{u"b"_s, u"a"_s}));
         QCOMPARE(app.player->favoriteTracks().constFirst().title(), u"Newer"_s);
@@ -124,13 +123,13 @@ private slots:
     void syncReplacesTheLikesWithoutSaving()
     {
         LibraryHarness& app = start();
-        app.player->toggleFavorite(u"local"_s, trackOf(u"local"_s));
+        app.likeService->toggleFavorite(u"local"_s, trackOf(u"local"_s));
         app.player->flushPendingSave();
         const auto before = savedState();
         QSignalSpy changes(app.player.get(), &PlayerProvider::favoritesChanged);
-        QSignalSpy toggled(app.player.get(), &PlayerProvider::favoriteToggled);
+        QSignalSpy toggled(&likes(), &Likes::toggled);
 
-        app.player->syncFavorites(
+        app.likeService->syncFavorites(
             {trackOf(u"x"_s, u"Old"_s), trackOf(QString()), trackOf(u"y"_s), trackOf(u"x"_s, u"New"_s)});
 
         QCOMPARE(idsOf(app.player->favoriteTracks()), (QStringList{u"x"_s, u"y"_s}));
@@ -148,9 +147,9 @@ private slots:
         QObject context;
         const auto first = app.player->addFavoritesListener(&context, [&heard] { heard.append(u"first"_s); });
         app.player->addFavoritesListener(&context, [&heard] { heard.append(u"second"_s); });
-        app.player->toggleFavorite(u"a"_s);
+        app.likeService->toggleFavorite(u"a"_s);
         app.player->removeFavoritesListener(first);
-        app.player->toggleFavorite(u"a"_s);
+        app.likeService->toggleFavorite(u"a"_s);
         QCOMPARE(heard, (QStringList{u"first"_s, u"second"_s, u"second"_s}));
     }
 
@@ -196,18 +195,17 @@ private slots:
         const Track track = trackOf(u"t"_s);
         if (downloaded)
             app.download(track);
-        FavoritesFake service(*_server);
-        service.everyone = FavoritesFake::Reply::Silent;
+        LikesFake service(*_server);
+        service.everyone = LikesFake::Reply::Silent;
         QObject view;
-        const LikeFlow::Services services{app.player.get(), app.api.get(), app.downloads.get()};
 
         // A search result's track: neither current, queued nor liked.
-        const Outcome result = QCoro::waitFor(LikeFlow::run(
-            services, track, control, viewShown ? QPointer<QObject>(&view) : QPointer<QObject>()));
+        const Outcome result = QCoro::waitFor(
+            app.likeService->run(track, control, viewShown ? QPointer<QObject>(&view) : QPointer<QObject>()));
 
         QCOMPARE(result, outcome);
-        QCOMPARE(app.player->isFavorite(u"t"_s), likedAfter);
-        QCOMPARE(app.downloads->pendingLikesCount(), pending);
+        QCOMPARE(likes().contains(u"t"_s), likedAfter);
+        QCOMPARE(app.likeService->pendingLikesCount(), pending);
         QCOMPARE(service.toggled, QStringList{u"t"_s});
     }
 
@@ -223,52 +221,50 @@ private slots:
         QFETCH(QByteArray, answer);
         LibraryHarness& app = start();
         _server->script("/api/favorites/toggle", HttpFixture::Answer::json(answer));
-        const LikeFlow::Services services{app.player.get(), app.api.get(), app.downloads.get()};
-
-        const Outcome result = QCoro::waitFor(LikeFlow::run(services, trackOf(u"t"_s), Control::TrackMenu));
+        const Outcome result = QCoro::waitFor(app.likeService->run(trackOf(u"t"_s), Control::TrackMenu));
 
         QCOMPARE(result, Outcome::Answered);
-        QVERIFY(app.player->isFavorite(u"t"_s));
+        QVERIFY(likes().contains(u"t"_s));
         const QJsonObject sent = QJsonDocument::fromJson(_server->requests().constLast().body).object();
         QCOMPARE(sent.value("track"_L1).toObject().value("title"_L1).toString(), u"Song"_s);
     }
 
-    void controlObjectTellsTheNoticeWhileItLives()
+    void theNoticeGoesToTheAskingViewWhileItLives()
     {
         LibraryHarness& app = start();
-        FavoritesFake service(*_server);
-        service.everyone = FavoritesFake::Reply::Silent;
-        const LikeFlow::Services services{app.player.get(), app.api.get(), app.downloads.get()};
-        LikeFlow shown(services);
-        auto* closed = new LikeFlow(services);
-        QSignalSpy told(&shown, &LikeFlow::notice);
+        LikesFake service(*_server);
+        service.everyone = LikesFake::Reply::Silent;
+        QObject shown;
+        auto* closed = new QObject;
+        QSignalSpy told(app.likeService.get(), &LikeService::notice);
 
-        shown.toggle(trackOf(u"a"_s));
-        closed->toggle(trackOf(u"b"_s));
+        app.likeService->toggle(trackOf(u"a"_s), Control::TrackMenu, &shown);
+        app.likeService->toggle(trackOf(u"b"_s), Control::TrackMenu, closed);
         delete closed; // the row went away before the failure
-        QVERIFY(app.player->isFavorite(u"a"_s) && app.player->isFavorite(u"b"_s));
+        QVERIFY(likes().contains(u"a"_s) && likes().contains(u"b"_s));
 
         QTRY_COMPARE(told.count(), 1);
-        QCOMPARE(told.first().first().toString(), LikeFlow::networkErrorNotice);
-        QTRY_VERIFY(!app.player->isFavorite(u"b"_s));
-        QVERIFY(!app.player->isFavorite(u"a"_s));
+        QCOMPARE(told.first().at(0).value<QObject*>(), &shown);
+        QCOMPARE(told.first().at(1).toString(), LikeService::networkErrorNotice);
+        QTRY_VERIFY(!likes().contains(u"b"_s));
+        QVERIFY(!likes().contains(u"a"_s));
     }
 
-    void screenSyncsOncePerSignedInUser()
+    void syncsOncePerSignedInUser()
     {
         LibraryHarness& app = start();
         _server->script("/api/favorites", HttpFixture::Answer::json(favoritesAnswer({trackOf(u"s"_s)})));
-        FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
+        LikeService& service = *app.likeService;
         const auto syncs = [this] { return _server->requestCount("/api/favorites"); };
         QCoreApplication::sendPostedEvents(); // a sync is started after the current frame
-        QVERIFY(!model.loading());
+        QVERIFY(!service.syncing());
         QCOMPARE(syncs(), 0); // a guest
 
         app.signIn(u"ann"_s);
         QTRY_COMPARE(syncs(), 1);
-        QTRY_VERIFY(!model.loading());
-        QCOMPARE(idsOf(app.player->favoriteTracks()), QStringList{u"s"_s});
-        app.player->toggleFavorite(u"x"_s, trackOf(u"x"_s)); // the player announces: no new sync
+        QTRY_VERIFY(!service.syncing());
+        QCOMPARE(idsOf(likes().tracks()), QStringList{u"s"_s});
+        service.toggleFavorite(u"x"_s, trackOf(u"x"_s)); // a like changes no user: no new sync
         app.player->clearUserState();
         app.player->setLoggedIn(false);
         app.player->clearUserState();
@@ -276,11 +272,11 @@ private slots:
         QTRY_COMPARE(syncs(), 2); // again after a sign-out, as the same user
         app.player->setLoggedIn(true, u"ann2"_s);
         QTRY_COMPARE(syncs(), 3); // a new user name
-        QTRY_VERIFY(!model.loading());
+        QTRY_VERIFY(!service.syncing());
         // The refresh button's sync comes after any other one asked for so far.
-        model.refresh();
-        QVERIFY(model.loading());
-        QTRY_VERIFY(!model.loading());
+        service.refresh(nullptr);
+        QVERIFY(service.syncing());
+        QTRY_VERIFY(!service.syncing());
         QCOMPARE(syncs(), 4);
     }
 
@@ -303,55 +299,61 @@ private slots:
         QFETCH(QStringList, favorites);
         QFETCH(int, notices);
         LibraryHarness& app = start();
-        app.player->toggleFavorite(u"local"_s, trackOf(u"local"_s));
+        app.likeService->toggleFavorite(u"local"_s, trackOf(u"local"_s));
         _server->script("/api/favorites", answer);
-        FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
-        QSignalSpy told(&model, &FavoritesModel::notice);
+        QSignalSpy told(app.likeService.get(), &LikeService::notice);
+        QObject favoritesView;
         app.signIn(u"ann"_s);
 
-        QCoro::waitFor(model.syncFromApi(false));
+        QCoro::waitFor(app.likeService->syncFromService());
         QCOMPARE(told.count(), 0);
-        QCoro::waitFor(model.syncFromApi(true));
+        QCoro::waitFor(app.likeService->syncFromService(&favoritesView));
 
-        QCOMPARE(idsOf(app.player->favoriteTracks()), favorites);
+        QCOMPARE(idsOf(likes().tracks()), favorites);
         QCOMPARE(told.count(), notices);
-        if (notices)
-            QCOMPARE(told.first().first().toString(),
-                     u"Не удалось обновить избранное. Проверьте соединение."_s);
+        if (notices) {
+            QCOMPARE(told.first().at(0).value<QObject*>(), &favoritesView);
+            QCOMPARE(told.first().at(1).toString(), u"Не удалось обновить избранное. Проверьте соединение."_s);
+        }
     }
 
-    // One sync at a time: a refresh during a sync is answered by it, and an answer for the user
-    // signed in before never replaces the likes of the one signed in now.
+    // One sync at a time, whoever asks (the favourites list, the import, a sign-in): a sync asked for
+    // during a sync is answered by it, and an answer for the user signed in before never replaces the
+    // likes of the one signed in now.
     void overlappingSyncs_data()
     {
-        QTest::addColumn<bool>("otherUserMeanwhile");
+        QTest::addColumn<QString>("meanwhile"); // who is signed in when the first answer comes
         QTest::addColumn<int>("requests");
         QTest::addColumn<QStringList>("favorites");
-        QTest::newRow("refreshes join the running sync") << false << 1 << QStringList{u"first"_s};
-        QTest::newRow("a new user drops the old answer") << true << 2 << QStringList{u"second"_s};
+        QTest::newRow("refreshes join the running sync") << u"ann"_s << 1 << QStringList{u"first"_s};
+        QTest::newRow("a new user drops the old answer") << u"bob"_s << 2 << QStringList{u"second"_s};
+        QTest::newRow("a sign-out drops the answer") << QString() << 1 << QStringList{u"local"_s};
     }
     void overlappingSyncs()
     {
-        QFETCH(bool, otherUserMeanwhile);
+        QFETCH(QString, meanwhile);
         QFETCH(int, requests);
         QFETCH(QStringList, favorites);
         LibraryHarness& app = start();
         HttpFixture::Answer slow = HttpFixture::Answer::json(favoritesAnswer({trackOf(u"first"_s)}));
         slow.delayMs = 300;
         _server->script("/api/favorites", slow);
-        FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
         app.signIn(u"ann"_s);
         QTRY_COMPARE(_server->requestCount("/api/favorites"), 1);
+        app.likeService->toggleFavorite(u"local"_s, trackOf(u"local"_s));
 
         _server->script("/api/favorites", HttpFixture::Answer::json(favoritesAnswer({trackOf(u"second"_s)})));
-        model.refresh();
-        model.refresh();
-        if (otherUserMeanwhile)
-            app.player->setLoggedIn(true, u"bob"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!model.loading(), 10'000);
+        app.likeService->refresh(nullptr);
+        QCoro::Task<> joined = app.likeService->syncFromService(); // as the import asks
+        if (meanwhile.isEmpty())
+            app.player->setLoggedIn(false);
+        else if (meanwhile != u"ann"_s)
+            app.player->setLoggedIn(true, meanwhile);
+        QCoro::waitFor(std::move(joined)); // ends with the running sync
+        QVERIFY(!app.likeService->syncing());
 
         QCOMPARE(_server->requestCount("/api/favorites"), requests);
-        QCOMPARE(idsOf(app.player->favoriteTracks()), favorites);
+        QCOMPARE(idsOf(likes().tracks()), favorites);
     }
 
     void aFailedRefreshDuringASyncIsToldOnce()
@@ -361,41 +363,40 @@ private slots:
         dropped.drop = true;
         dropped.delayMs = 200;
         _server->script("/api/favorites", dropped);
-        FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
-        QSignalSpy told(&model, &FavoritesModel::notice);
+        QSignalSpy told(app.likeService.get(), &LikeService::notice);
+        QObject favoritesView;
         app.signIn(u"ann"_s);
-        QTRY_VERIFY(model.loading());
-        model.refresh();
-        model.refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(!model.loading(), 10'000);
+        QTRY_VERIFY(app.likeService->syncing());
+        app.likeService->refresh(&favoritesView);
+        app.likeService->refresh(&favoritesView);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.likeService->syncing(), 10'000);
         QCOMPARE(told.count(), 1);
     }
 
     void playButtonsUseTheLikes()
     {
         LibraryHarness& app = start();
-        QList<Track> likes;
+        QList<Track> liked;
         for (int i = 0; i < 20; ++i) {
-            likes.append(trackOf(u"t%1"_s.arg(i)));
-            app.player->toggleFavorite(likes.last().id(), likes.last());
+            liked.append(trackOf(u"t%1"_s.arg(i)));
+            app.likeService->toggleFavorite(liked.last().id(), liked.last());
         }
-        FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
 
-        model.play(3);
-        QCOMPARE(idsOf(app.player->queue()), idsOf(likes));
+        app.player->playFavorites(3);
+        QCOMPARE(idsOf(app.player->queue()), idsOf(liked));
         QCOMPARE(app.player->currentIndex(), 3);
-        model.play(20); // not a row: nothing changes
+        app.player->playFavorites(20); // not a row: nothing changes
         QCOMPARE(app.player->currentIndex(), 3);
 
-        model.playShuffled();
+        app.player->shuffleFavorites();
         QStringList queued = idsOf(app.player->queue());
         QCOMPARE(app.player->currentIndex(), 0);
-        QVERIFY(queued != idsOf(likes)); // 20 tracks: the same order by chance is out of reach
+        QVERIFY(queued != idsOf(liked)); // 20 tracks: the same order by chance is out of reach
         std::sort(queued.begin(), queued.end());
-        QStringList sorted = idsOf(likes);
+        QStringList sorted = idsOf(liked);
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(queued, sorted);
-        QCOMPARE(idsOf(app.player->favoriteTracks()), idsOf(likes));
+        QCOMPARE(idsOf(likes().tracks()), idsOf(liked));
     }
 
     void syncStartsTheReplay()
@@ -403,17 +404,21 @@ private slots:
         LibraryHarness& app = start();
         app.signIn(u"ann"_s);
         app.download(trackOf(u"t"_s));
-        QVERIFY(app.downloads->keepOfflineLike(trackOf(u"t"_s), true));
+        QTRY_VERIFY(!app.likeService->syncing()); // the sign-in's own sync
+        QVERIFY(app.likeService->keepOfflineLike(trackOf(u"t"_s), true));
         _server->script("/api/favorites", HttpFixture::Answer::json(R"({"favorites":[]})"));
-        FavoritesFake service(*_server);
-        FavoritesModel model(app.player.get(), app.api.get(), app.downloads.get());
+        LikesFake service(*_server);
+        QSignalSpy replayed(app.likeService.get(), &LikeService::replayEnded);
 
-        QTRY_COMPARE(app.downloads->pendingLikesCount(), 0);
+        QCoro::waitFor(app.likeService->syncFromService());
+
+        QTRY_COMPARE(replayed.count(), 1);
+        QCOMPARE(app.likeService->pendingLikesCount(), 0);
         QCOMPARE(service.toggled, QStringList{u"t"_s});
-        // The map shows the service's list as it was before the replay.
-        QVERIFY(!app.player->isFavorite(u"t"_s));
+        // The likes show the service's list as it was before the replay.
+        QVERIFY(!likes().contains(u"t"_s));
     }
 };
 
-QTEST_GUILESS_MAIN(TestFavorites)
-#include "tst_favorites.moc"
+QTEST_GUILESS_MAIN(TestLikeService)
+#include "tst_likeservice.moc"
