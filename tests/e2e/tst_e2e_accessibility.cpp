@@ -1,5 +1,6 @@
 #include "SignedInAppTest.h"
 #include "app/QmlPlugins.h"
+#include "library/LikeService.h"
 #include "playback/PlayerProvider.h"
 
 #include <QAbstractItemModel>
@@ -184,7 +185,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(home && home->rowCount() > 2, 8000);
         // A like, so that the likes have a row and their buttons.
         const Track liked = home->data(home->index(0, 0), home->roleNames().key("track")).value<Track>();
-        _app->player()->toggleFavorite(liked.id(), liked);
+        _app->likes()->toggleFavorite(liked.id(), liked);
         QVERIFY(QCoro::waitFor(_app->api()->toggleFavorite(liked)).value_or(false));
         QVERIFY(QMetaObject::invokeMethod(home, "play", Q_ARG(int, 1)));
         QTRY_VERIFY(_app->player()->currentIndex() == 1);

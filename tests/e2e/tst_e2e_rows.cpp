@@ -2,6 +2,7 @@
 #include "TaggedFiles.h"
 #include "core/QmlRootInstance.h"
 #include "library/DownloadsProvider.h"
+#include "library/LikeService.h"
 #include "playback/PlayerProvider.h"
 
 #include <QAbstractItemModel>
@@ -126,7 +127,7 @@ private slots:
         QVERIFY(list);
         for (int row : {0, 1}) {
             const Track track = trackAt(list, row);
-            _app->player()->toggleFavorite(track.id(), track);
+            _app->likes()->toggleFavorite(track.id(), track);
             QVERIFY(QCoro::waitFor(_app->api()->toggleFavorite(track)).value_or(false));
         }
         showSegment(0);

@@ -245,7 +245,7 @@ private slots:
 
         QTRY_COMPARE(told.count(), 1);
         QCOMPARE(told.first().at(0).value<QObject*>(), &shown);
-        QCOMPARE(told.first().at(1).toString(), LikeService::networkErrorNotice);
+        QCOMPARE(told.first().at(1).toString(), u"Ошибка сети — изменение не сохранено"_s);
         QTRY_VERIFY(!likes().contains(u"b"_s));
         QVERIFY(!likes().contains(u"a"_s));
     }
