@@ -53,7 +53,8 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
-    focus: inPlayer
+    // Takes the keys while open, so Escape closes it like a tap outside.
+    focus: true
     width: parent ? Math.min(parent.width, 640) : 390
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0

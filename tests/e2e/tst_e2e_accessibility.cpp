@@ -51,6 +51,22 @@ class TestE2eAccessibility : public SignedInAppTest
         return tree;
     }
 
+    // The tree once it shows every wanted "role|name" node, or as it is after 10 s: a screen that was
+    // just shown reaches the bus a moment later.
+    QJsonArray readTreeShowing(const QStringList& wanted)
+    {
+        const QDeadlineTimer deadline(10000);
+        for (;;) {
+            const QJsonArray tree = readTree();
+            const bool all = std::all_of(wanted.cbegin(), wanted.cend(), [&tree](const QString& node) {
+                const QStringList parts = node.split(u'|');
+                return !findNode(tree, parts[0], parts[1]).isEmpty();
+            });
+            if (all || deadline.hasExpired())
+                return tree;
+        }
+    }
+
     static bool pressable(const QJsonObject& node)
     {
         const QJsonArray actions = node.value("actions"_L1).toArray();
@@ -241,7 +257,7 @@ private slots:
         QFETCH(QStringList, expected);
         show(screen);
 
-        const QJsonArray tree = readTree();
+        const QJsonArray tree = readTreeShowing(expected);
         QVERIFY2(!tree.isEmpty(), "the program is not on the accessibility bus");
         QStringList pressables;
         for (const QJsonValue& value : tree) {
