@@ -52,6 +52,10 @@ Item {
     // A failure that comes back after the row left shows nothing.
     Connections {
         target: LikeService
+        // A row that a list was still building when its shell went away is finished in a context
+        // that is gone: its target is never set, and Connections falls back to this row, which has no
+        // such signal (as in TrackCover). That row is deleted unseen.
+        ignoreUnknownSignals: true
         function onNotice(view, text) {
             const menus = view === root ? root._menus() : null
             if (menus)
