@@ -60,13 +60,7 @@ private slots:
     void initTestCase()
     {
         // The app's data, its music folder and the index live in the test's folder.
-        qputenv("XDG_DATA_HOME", _data.filePath(u"data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", _data.filePath(u"config"_s).toUtf8());
-        QDir().mkpath(_data.filePath(u"config"_s));
-        QFile dirs(_data.filePath(u"config/user-dirs.dirs"_s));
-        QVERIFY(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_MUSIC_DIR=\"" + music().toUtf8() + "\"\n");
-        dirs.close();
+        QVERIFY(TaggedFiles::useFolderForDataAndMusic(QDir(_data.path())));
         QVERIFY(TaggedFiles::writeWav(music() + u"/album/Морская.wav"_s, 20'000, u"Морская"_s, u"Мумий"_s,
                                       TaggedFiles::png(Qt::darkCyan)));
         startSignedIn(u"lena"_s, QSize(1280, 800));

@@ -91,13 +91,7 @@ private slots:
     void initTestCase()
     {
         // The app's data and its music folder live in the test's folder.
-        qputenv("XDG_DATA_HOME", _data.filePath(u"data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", _data.filePath(u"config"_s).toUtf8());
-        QDir().mkpath(_data.filePath(u"config"_s));
-        QFile dirs(_data.filePath(u"config/user-dirs.dirs"_s));
-        QVERIFY(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_MUSIC_DIR=\"" + music().toUtf8() + "\"\n");
-        dirs.close();
+        QVERIFY(TaggedFiles::useFolderForDataAndMusic(QDir(_data.path())));
         QVERIFY(TaggedFiles::writeWav(music() + u"/Берег.wav"_s, 20'000, u"Берег"_s, u"Прибой"_s,
                                       TaggedFiles::png(Qt::darkCyan)));
         QVERIFY(TaggedFiles::writeWav(music() + u"/Волна.wav"_s, 20'000, u"Волна"_s, u"Прибой"_s,

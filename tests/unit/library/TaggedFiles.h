@@ -91,4 +91,17 @@ inline bool writeWav(const QString& path, int ms, const QString& title = {}, con
     return wav.save();
 }
 
+// Points the program's data and its music folder into `root` (the music folder is `root/Music`, as the
+// desktop's user-dirs file names it); false when the file cannot be written.
+inline bool useFolderForDataAndMusic(const QDir& root)
+{
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+    QDir().mkpath(root.filePath(QStringLiteral("config")));
+    QFile dirs(root.filePath(QStringLiteral("config/user-dirs.dirs")));
+    if (!dirs.open(QIODevice::WriteOnly))
+        return false;
+    return dirs.write("XDG_MUSIC_DIR=\"" + root.filePath(QStringLiteral("Music")).toUtf8() + "\"\n") > 0;
+}
+
 } // namespace TaggedFiles
