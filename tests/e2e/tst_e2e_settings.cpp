@@ -3,13 +3,11 @@
 #include "playback/PlayerProvider.h"
 #include "service/AppUpdater.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QQuickItem>
-#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
@@ -36,8 +34,9 @@ public:
 } // namespace
 
 // The settings tab on a phone-sized window against the local music service: the update the service
-// offers this computer at start (a Debian package, beside the phone's package) is downloaded,
-// verified and handed over as a ".deb"; the sleep timer is set on the dial, started and cancelled.
+// offers this computer at start (this build's own Debian package, beside the phone's package) is
+// downloaded, verified and handed over as a ".deb"; the sleep timer is set on the dial, started and
+// cancelled.
 class TestE2eSettings : public SignedInAppTest
 {
     Q_OBJECT
@@ -53,42 +52,20 @@ class TestE2eSettings : public SignedInAppTest
         return found && found->isVisible() ? found : nullptr;
     }
 
-private slots:
-    // A small Debian package built the way the project's packaging builds one: a control file and
-    // a payload (incompressible, so the download takes several progress steps).
-    QString buildPackage()
+    // The Debian package the project's own packaging made for this build (the package_deb test,
+    // which ctest runs first): its folder comes in SONVIRA_TEST_PACKAGE_DIR.
+    static QString projectPackage()
     {
-        const QString root = _files.filePath(u"package"_s);
-        if (!QDir().mkpath(root + u"/DEBIAN"_s) || !QDir().mkpath(root + u"/usr/share/sonvira"_s))
-            return {};
-        QFile control(root + u"/DEBIAN/control"_s);
-        if (!control.open(QIODevice::WriteOnly))
-            return {};
-        control.write(
-            "Package: sonvira\nVersion: 2.0\nArchitecture: amd64\nMaintainer: Sonvira <sonvira@localhost>\n"
-            "Description: Sonvira music player\n");
-        control.close();
-        QFile payload(root + u"/usr/share/sonvira/payload"_s);
-        if (!payload.open(QIODevice::WriteOnly))
-            return {};
-        QRandomGenerator random(7);
-        QByteArray bytes(400000, Qt::Uninitialized);
-        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-        payload.write(bytes);
-        payload.close();
-        const QString deb = _files.filePath(u"sonvira_2.0_amd64.deb"_s);
-        QProcess build;
-        build.start(u"dpkg-deb"_s, {u"--root-owner-group"_s, u"-Znone"_s, u"--build"_s, root, deb});
-        if (!build.waitForFinished(-1) || build.exitCode() != 0)
-            return {};
-        return deb;
+        const QDir folder(qEnvironmentVariable("SONVIRA_TEST_PACKAGE_DIR"));
+        const QStringList debs = folder.entryList({u"sonvira_*.deb"_s}, QDir::Files);
+        return debs.size() == 1 ? folder.filePath(debs.first()) : QString();
     }
 
 private slots:
     void initTestCase()
     {
-        const QString deb = buildPackage();
-        QVERIFY2(!deb.isEmpty(), "dpkg-deb did not build the package");
+        const QString deb = projectPackage();
+        QVERIFY2(!deb.isEmpty(), "no single sonvira_*.deb in SONVIRA_TEST_PACKAGE_DIR");
         QFile debFile(deb);
         QVERIFY(debFile.open(QIODevice::ReadOnly));
         _package = debFile.readAll();
