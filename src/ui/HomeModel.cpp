@@ -37,11 +37,11 @@ void HomeModel::setPlayer(PlayerProvider* player)
     if (_player == player)
         return;
     if (_player)
-        _player->removeFavoritesListener(_favoritesListener);
+        disconnect(_favoritesListener);
     _favoritesTimer.stop();
     _player = player;
     if (_player)
-        _favoritesListener = _player->addFavoritesListener(this, [this] { onFavoritesChanged(); });
+        _favoritesListener = connect(_player->likes(), &Likes::toggled, this, &HomeModel::onFavoritesChanged);
     emit playerChanged();
 }
 
@@ -53,7 +53,7 @@ void HomeModel::onFavoritesChanged()
 
 void HomeModel::rebuildWaveFromFavorites()
 {
-    if (_recMode && _player && !_player->favoriteTracks().isEmpty())
+    if (_recMode && _player && !_player->likes()->tracks().isEmpty())
         _loadWave(false);
 }
 
