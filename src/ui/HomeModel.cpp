@@ -110,19 +110,6 @@ void HomeModel::playShuffled()
     _player->playList(copy, 0);
 }
 
-QList<Track> HomeModel::collage() const
-{
-    constexpr qsizetype kCollageSize = 4;
-    QList<Track> covered;
-    for (const Track& track : shown()) {
-        if (covered.size() == kCollageSize)
-            break;
-        if (track.cover() && !track.cover()->isEmpty())
-            covered << track;
-    }
-    return covered;
-}
-
 void HomeModel::setLoading(bool& flag, bool value)
 {
     if (flag == value)
@@ -148,6 +135,7 @@ void HomeModel::updateShown()
                         : _recMode  ? _wave.first(std::min(_waveShown, int(_wave.size())))
                                     : _popular;
     setTracks(std::move(next));
+    _collage.showCoversOf(shown());
     emit rowsShownChanged();
 }
 
