@@ -26,9 +26,11 @@ PlayerProvider::PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject*
 
     connect(_audioPlayer, &AudioPlayer::currentIndexChanged, this, &PlayerProvider::onIndexChanged);
     connect(_audioPlayer, &AudioPlayer::stateChanged, this, &PlayerProvider::onStateChanged);
-    connect(_audioPlayer, &AudioPlayer::positionChanged, _positionNotifier, &PlayerPositionNotifier::setPosition);
+    connect(_audioPlayer, &AudioPlayer::positionChanged, _positionNotifier,
+            &PlayerPositionNotifier::setPosition);
     connect(_audioPlayer, &AudioPlayer::positionChanged, this, &PlayerProvider::_applyGuestLimit);
-    connect(_audioPlayer, &AudioPlayer::durationChanged, _positionNotifier, &PlayerPositionNotifier::setDuration);
+    connect(_audioPlayer, &AudioPlayer::durationChanged, _positionNotifier,
+            &PlayerPositionNotifier::setDuration);
     connect(_audioPlayer, &AudioPlayer::playbackError, this,
             [this](const QString& message) { _notices.playbackFailed(_values.current, message); });
 
@@ -186,8 +188,7 @@ void PlayerProvider::jumpToQueueIndex(int index)
 void PlayerProvider::addToQueue(const Track& track)
 {
     _whenRestored([this, track] {
-        _values.queue.append(track);
-        ++_values.queueRevision;
+        _values.appendToQueue(track);
         if (_audioPlayer->sourceCount() > 0)
             _audioPlayer->append(_sources.sourceFor(track));
         announce();
@@ -288,12 +289,11 @@ void PlayerProvider::onUserStateCleared()
 {
     _clearQueue();
     // The restore must not bring the dropped queue and likes back.
-    if (!_keeper->isRestored()) {
+    if (!_keeper->isRestored())
         _whenRestored([this] {
             _clearQueue();
             announce();
         });
-    }
     _stopPlayback();
     announce();
     _stateStore->saveLater();
@@ -351,7 +351,7 @@ void PlayerProvider::_applyGuestLimit(qint64 positionMs)
 
 void PlayerProvider::announce()
 {
-    const Announced now{_values.queueRevision,  _values.currentIndex, _values.repeat,
+    const Announced now{_values.queueRevision, _values.currentIndex, _values.repeat,
                         _values.current.isValid() ? std::optional(_values.current.id()) : std::nullopt,
                         _values.shuffle, _playing, _buffering, _values.muted, _values.volume};
     const Announced before = std::exchange(_announced, now);

@@ -11,7 +11,8 @@
 PlayerStateKeeper::PlayerStateKeeper(KeyValueStore* store, SessionState* session, Likes* likes,
                                      PlayerValues* values, QObject* parent)
     : QObject(parent), _session(session), _likes(likes), _values(values),
-      _store(new PlayerStateStore(store, likes, [this] { return _snapshot(); }, this))
+      _store(new PlayerStateStore(
+          store, likes, [this] { return _snapshot(); }, this))
 {
     connect(_session, &SessionState::signInRecorded, _store, &PlayerStateStore::saveNow);
 }

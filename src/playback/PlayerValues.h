@@ -25,6 +25,11 @@ struct PlayerValues
         queue = std::move(tracks);
         ++queueRevision;
     }
+    void appendToQueue(const Track& track)
+    {
+        queue.append(track);
+        ++queueRevision;
+    }
     // An empty queue and no current track.
     void clearQueue();
     // The track held for an id: the current one, else the first queued; none when neither has it.
