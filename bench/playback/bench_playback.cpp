@@ -74,7 +74,7 @@ void engineAgainstMpv(const QTemporaryDir& dir, const QString& file)
         auto* audio = new MpvAudioPlayer;
         SharedState shared([] { return u"http://127.0.0.1:9"_s; });
         PlayerProvider player(shared.forPlayer(&store), audio);
-        player.setLoggedIn(true, u"bench"_s); // no guest limit
+        player.session()->setLoggedIn(true, u"bench"_s); // no guest limit
         player.setLocalAudioPathLookup([&file](const QString&) { return std::optional<QString>(file); });
         QObject::connect(player.positionNotifier(), &PlayerPositionNotifier::changed,
                          [&] { ++announcements; });
@@ -150,7 +150,7 @@ void timeToFirstPosition(const QTemporaryDir& dir)
     auto* audio = new MpvAudioPlayer;
     SharedState shared([base] { return base; });
     PlayerProvider player(shared.forPlayer(&store), audio);
-    player.setLoggedIn(true, u"bench"_s);
+    player.session()->setLoggedIn(true, u"bench"_s);
     QList<qint64> times;
     for (int run = 0; run < 5; ++run) {
         qint64 firstReportMs = -1;

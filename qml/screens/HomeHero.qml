@@ -116,7 +116,7 @@ Column {
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
-            tracks: root.model.collage
+            covers: root.model.collage
         }
     }
 

@@ -81,7 +81,7 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
         this);
     connect(this, &SonviraApp::trackLinkOpened, this, [this](const QString& id) { _playTrackLink(id); });
     // The sleep timer closes the program; the pending save is written on the way out.
-    connect(_player, &PlayerProvider::sleepTimerEnded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(_player->sleepTimer(), &SleepTimer::ended, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     // The desktop's media controls, on the session bus where there is one.
     _mediaSession = new PlayerMediaSession(_player, _addresses, _downloads, this);

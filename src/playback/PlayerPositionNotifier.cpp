@@ -38,6 +38,18 @@ void PlayerPositionNotifier::update(qint64 positionMs, qint64 durationMs)
         _heldBack.start(int(std::clamp<qint64>(minimumIntervalMs - sinceLast, 0, minimumIntervalMs)));
 }
 
+void PlayerPositionNotifier::setDuration(std::optional<qint64> durationMs)
+{
+    if (durationMs)
+        update(_positionMs, *durationMs);
+}
+
+void PlayerPositionNotifier::reset()
+{
+    update(0, 0);
+    forceNotify();
+}
+
 void PlayerPositionNotifier::_announce()
 {
     _heldBack.stop();

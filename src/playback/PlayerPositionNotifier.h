@@ -36,6 +36,12 @@ public:
     void update(qint64 positionMs, qint64 durationMs);
     // Announces now, and lets the next update announce too.
     void forceNotify();
+    // The audio player's reports, taken as update() takes them: a position keeps the length, a
+    // length keeps the position, and an unknown length changes nothing.
+    void setPosition(qint64 positionMs) { update(positionMs, _durationMs); }
+    void setDuration(std::optional<qint64> durationMs);
+    // 0 of 0, announced now: a new track starts.
+    void reset();
 
 signals:
     void changed();

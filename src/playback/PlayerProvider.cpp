@@ -2,91 +2,39 @@
 
 #include "core/Likes.h"
 #include "core/SessionState.h"
-#include "playback/PlaybackLog.h"
-#include "playback/SleepTimer.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
 
-#include <qcorosignal.h>
-
 #include <algorithm>
 #include <cmath>
-
-using namespace Qt::StringLiterals;
-
-namespace {
-const QString loadFailedNotice = u"Не удалось загрузить «%1»"_s;
-const QString playbackProblemNotice = u"Проблема с воспроизведением. Проверьте соединение."_s;
-
-// A track as the event log names it: «title» — artist.
-QString logName(const Track& track)
-{
-    return track.artist().isEmpty() ? u"«%1»"_s.arg(track.title())
-                                    : u"«%1» — %2"_s.arg(track.title(), track.artist());
-}
-} // namespace
 
 PlayerProvider::PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject* parent)
     : QObject(parent), _session(shared.session), _likes(shared.likes), _audioPlayer(audioPlayer),
       _positionNotifier(new PlayerPositionNotifier(this)), _sleepTimer(new SleepTimer(this)),
-      _stateStore(new PlayerStateStore(
-          shared.store, shared.likes, [this] { return snapshot(); }, this)),
-      _sources(shared.addresses)
+      _keeper(new PlayerStateKeeper(shared.store, shared.session, shared.likes, &_values, this)),
+      _stateStore(_keeper->store()), _sources(shared.addresses)
 {
     _audioPlayer->setParent(this);
 
-    connect(_likes, &Likes::changed, this, &PlayerProvider::favoritesChanged);
-    connect(_sleepTimer, &SleepTimer::endsAtChanged, this, [this] {
-        emit sleepEndsAtChanged();
-        emit changed();
-    });
-    connect(_session, &SessionState::signInRecorded, _stateStore, &PlayerStateStore::saveNow);
     connect(_session, &SessionState::userStateCleared, this, &PlayerProvider::onUserStateCleared);
-    connect(_sleepTimer, &SleepTimer::ended, this, &PlayerProvider::onSleepTimer);
+    connect(_sleepTimer, &SleepTimer::ended, this, &PlayerProvider::_stopPlayback);
+    connect(_keeper, &PlayerStateKeeper::valuesRestored, this, [this] {
+        applyVolume();
+        announce();
+    });
 
     connect(_audioPlayer, &AudioPlayer::currentIndexChanged, this, &PlayerProvider::onIndexChanged);
     connect(_audioPlayer, &AudioPlayer::stateChanged, this, &PlayerProvider::onStateChanged);
-    connect(_audioPlayer, &AudioPlayer::positionChanged, this, &PlayerProvider::onPosition);
-    connect(_audioPlayer, &AudioPlayer::durationChanged, this, &PlayerProvider::onDuration);
-    connect(_audioPlayer, &AudioPlayer::playbackError, this, &PlayerProvider::onPlaybackError);
+    connect(_audioPlayer, &AudioPlayer::positionChanged, _positionNotifier,
+            &PlayerPositionNotifier::setPosition);
+    connect(_audioPlayer, &AudioPlayer::positionChanged, this, &PlayerProvider::_applyGuestLimit);
+    connect(_audioPlayer, &AudioPlayer::durationChanged, _positionNotifier,
+            &PlayerPositionNotifier::setDuration);
+    connect(_audioPlayer, &AudioPlayer::playbackError, this,
+            [this](const QString& message) { _notices.playbackFailed(_values.current, message); });
 
-    _loadState();
-}
-
-PlayerProvider::~PlayerProvider() = default;
-
-std::optional<Track> PlayerProvider::trackFor(const QString& id) const
-{
-    if (_current.isValid() && _current.id() == id)
-        return _current;
-    const auto queued = std::find_if(_queue.cbegin(), _queue.cend(), [&id](const Track& t) { return t.id() == id; });
-    return queued != _queue.cend() ? std::optional(*queued) : std::nullopt;
-}
-
-const std::optional<QDateTime>& PlayerProvider::sleepEndsAt() const
-{
-    return _sleepTimer->endsAt();
-}
-
-const QList<Track>& PlayerProvider::favoriteTracks() const
-{
-    return _likes->tracks();
-}
-
-bool PlayerProvider::isFavorite(const QString& id) const
-{
-    return _likes->contains(id);
-}
-
-void PlayerProvider::playList(const QList<Track>& tracks, int index)
-{
-    _loadList(tracks, index, Start::Now);
-}
-
-void PlayerProvider::cueList(const QList<Track>& tracks, int index)
-{
-    _loadList(tracks, index, Start::Held);
+    _keeper->restore();
 }
 
 void PlayerProvider::_loadList(const QList<Track>& tracks, int index, Start start)
@@ -94,9 +42,9 @@ void PlayerProvider::_loadList(const QList<Track>& tracks, int index, Start star
     _whenRestored([this, tracks, index, start] {
         if (tracks.isEmpty())
             return;
-        setQueue(tracks);
-        _currentIndex = std::clamp(index, 0, int(_queue.size()) - 1);
-        _loadTrack(_queue[_currentIndex], start);
+        _values.setQueue(tracks);
+        _values.currentIndex = std::clamp(index, 0, int(_values.queue.size()) - 1);
+        _loadTrack(_values.queue[_values.currentIndex], start);
     });
 }
 
@@ -118,30 +66,26 @@ void PlayerProvider::shuffleFavorites()
 void PlayerProvider::replayQueue()
 {
     _whenRestored([this] {
-        if (!_queue.isEmpty())
-            playList(_queue, _currentIndex);
+        if (!_values.queue.isEmpty())
+            playList(_values.queue, _values.currentIndex);
     });
 }
 
 QCoro::Task<> PlayerProvider::_loadTrack(Track track, Start start)
 {
     const quint64 generation = ++_loadGeneration;
-    _current = track;
+    _values.current = track;
     _endedHandled = false;
-    resetPosition();
+    _positionNotifier->reset();
     announce();
 
     QPointer<PlayerProvider> self(this);
     try {
-        QList<AudioSource> sources;
-        sources.reserve(_queue.size());
-        for (const Track& entry : std::as_const(_queue))
-            sources.append(_sources.sourceFor(entry));
-        co_await _audioPlayer->load(std::move(sources), _currentIndex);
+        co_await _audioPlayer->load(_sources.sourcesFor(_values.queue), _values.currentIndex);
         if (!self)
             co_return;
         _applyLoopMode();
-        _audioPlayer->setShuffle(_shuffle);
+        _audioPlayer->setShuffle(_values.shuffle);
         if (generation != _loadGeneration)
             co_return;
         if (start == Start::Now)
@@ -149,10 +93,7 @@ QCoro::Task<> PlayerProvider::_loadTrack(Track track, Start start)
     } catch (const std::exception& error) {
         if (!self || generation != _loadGeneration)
             co_return;
-        qCDebug(lcPlayer) << "load failed:" << error.what();
-        qCWarning(lcPlayer).noquote() << u"Не удалось открыть %1"_s.arg(logName(track));
-        if (_onPlayerError)
-            _onPlayerError(loadFailedNotice.arg(track.title()));
+        _notices.loadFailed(track, error.what());
         announce();
     }
     _stateStore->saveLater();
@@ -161,11 +102,11 @@ QCoro::Task<> PlayerProvider::_loadTrack(Track track, Start start)
 void PlayerProvider::next(bool automatic)
 {
     _whenRestored([this, automatic] {
-        if (_queue.isEmpty())
+        if (_values.queue.isEmpty())
             return;
         if (const auto nextIndex = _audioPlayer->nextIndex()) {
             _audioPlayer->seek(0, *nextIndex);
-        } else if (_repeatMode == RepeatMode::All || !automatic) {
+        } else if (repeatMode() == RepeatMode::All || !automatic) {
             _audioPlayer->seek(0, 0);
             _audioPlayer->play();
         } else {
@@ -177,14 +118,14 @@ void PlayerProvider::next(bool automatic)
 void PlayerProvider::prev()
 {
     _whenRestored([this] {
-        if (_queue.isEmpty())
+        if (_values.queue.isEmpty())
             return;
         if (_positionNotifier->position() / 1000 >= 3) {
             seek(0);
         } else if (const auto previousIndex = _audioPlayer->previousIndex()) {
             _audioPlayer->seek(0, *previousIndex);
-        } else if (_repeatMode == RepeatMode::All) {
-            _audioPlayer->seek(0, int(_queue.size()) - 1);
+        } else if (repeatMode() == RepeatMode::All) {
+            _audioPlayer->seek(0, int(_values.queue.size()) - 1);
         } else {
             seek(0);
         }
@@ -194,7 +135,7 @@ void PlayerProvider::prev()
 void PlayerProvider::togglePlay()
 {
     _whenRestored([this] {
-        if (_current.isValid() && _audioPlayer->isPlaying())
+        if (_values.current.isValid() && _audioPlayer->isPlaying())
             pause();
         else
             play();
@@ -204,17 +145,17 @@ void PlayerProvider::togglePlay()
 void PlayerProvider::play()
 {
     _whenRestored([this] {
-        if (!_current.isValid()) {
-            if (_queue.isEmpty())
+        if (!_values.current.isValid()) {
+            if (_values.queue.isEmpty())
                 return;
-            _currentIndex = 0;
-            _loadTrack(_queue[0]);
+            _values.currentIndex = 0;
+            _loadTrack(_values.queue[0]);
             return;
         }
-        if (_audioPlayer->sourceCount() == 0 && !_queue.isEmpty()) {
+        if (_audioPlayer->sourceCount() == 0 && !_values.queue.isEmpty()) {
             // A queue restored after a restart has no source list yet: play starts it where it was.
-            _currentIndex = std::clamp(_currentIndex, 0, int(_queue.size()) - 1);
-            _loadTrack(_queue[_currentIndex]);
+            _values.currentIndex = std::clamp(_values.currentIndex, 0, int(_values.queue.size()) - 1);
+            _loadTrack(_values.queue[_values.currentIndex]);
             return;
         }
         _audioPlayer->play();
@@ -223,22 +164,20 @@ void PlayerProvider::play()
 
 void PlayerProvider::pause()
 {
-    _whenRestored([this] {
-        _audioPlayer->pause();
-    });
+    _whenRestored([this] { _audioPlayer->pause(); });
 }
 
 void PlayerProvider::jumpToQueueIndex(int index)
 {
     _whenRestored([this, index] {
-        if (index < 0 || index >= _queue.size())
+        if (index < 0 || index >= _values.queue.size())
             return;
-        _currentIndex = index;
-        if (_audioPlayer->sourceCount() != _queue.size()) {
-            _loadTrack(_queue[index]);
+        _values.currentIndex = index;
+        if (_audioPlayer->sourceCount() != _values.queue.size()) {
+            _loadTrack(_values.queue[index]);
             return;
         }
-        _current = _queue[index];
+        _values.current = _values.queue[index];
         announce();
         _audioPlayer->seek(0, index);
         _audioPlayer->play();
@@ -249,8 +188,7 @@ void PlayerProvider::jumpToQueueIndex(int index)
 void PlayerProvider::addToQueue(const Track& track)
 {
     _whenRestored([this, track] {
-        _queue.append(track);
-        ++_queueRevision;
+        _values.appendToQueue(track);
         if (_audioPlayer->sourceCount() > 0)
             _audioPlayer->append(_sources.sourceFor(track));
         announce();
@@ -280,7 +218,7 @@ void PlayerProvider::setVolume(double volume)
     _whenRestored([this, volume] {
         if (std::isnan(volume))
             return;
-        _volume = std::clamp(volume, 0.0, 1.0);
+        _values.volume = std::clamp(volume, 0.0, 1.0);
         applyVolume();
         announce();
     });
@@ -289,7 +227,7 @@ void PlayerProvider::setVolume(double volume)
 void PlayerProvider::toggleMute()
 {
     _whenRestored([this] {
-        _muted = !_muted;
+        _values.muted = !_values.muted;
         applyVolume();
         announce();
     });
@@ -297,18 +235,16 @@ void PlayerProvider::toggleMute()
 
 void PlayerProvider::toggleShuffle()
 {
-    _whenRestored([this] {
-        setShuffle(!_shuffle);
-    });
+    _whenRestored([this] { setShuffle(!_values.shuffle); });
 }
 
 void PlayerProvider::setShuffle(bool enabled)
 {
     _whenRestored([this, enabled] {
-        if (enabled == _shuffle)
+        if (enabled == _values.shuffle)
             return;
-        _shuffle = enabled;
-        _audioPlayer->setShuffle(_shuffle);
+        _values.shuffle = enabled;
+        _audioPlayer->setShuffle(_values.shuffle);
         announce();
         _stateStore->saveLater();
     });
@@ -316,27 +252,16 @@ void PlayerProvider::setShuffle(bool enabled)
 
 void PlayerProvider::cycleRepeat()
 {
-    _whenRestored([this] {
-        switch (_repeatMode) {
-        case RepeatMode::Off:
-            setRepeatMode(RepeatMode::All);
-            break;
-        case RepeatMode::All:
-            setRepeatMode(RepeatMode::One);
-            break;
-        case RepeatMode::One:
-            setRepeatMode(RepeatMode::Off);
-            break;
-        }
-    });
+    // Off, all, one, and off again.
+    _whenRestored([this] { setRepeatMode(RepeatMode((_values.repeat + 1) % 3)); });
 }
 
 void PlayerProvider::setRepeatMode(RepeatMode mode)
 {
     _whenRestored([this, mode] {
-        if (mode == _repeatMode)
+        if (mode == repeatMode())
             return;
-        _repeatMode = mode;
+        _values.repeat = int(mode);
         _applyLoopMode();
         announce();
         _stateStore->saveLater();
@@ -345,25 +270,14 @@ void PlayerProvider::setRepeatMode(RepeatMode mode)
 
 void PlayerProvider::_applyLoopMode()
 {
-    _audioPlayer->setLoopMode(loopMode());
-}
-
-AudioPlayer::LoopMode PlayerProvider::loopMode() const
-{
-    switch (_repeatMode) {
-    case RepeatMode::All:
-        return AudioPlayer::LoopMode::All;
-    case RepeatMode::One:
-        return AudioPlayer::LoopMode::One;
-    case RepeatMode::Off:
-        break;
-    }
-    return AudioPlayer::LoopMode::Off;
+    static_assert(int(AudioPlayer::LoopMode::All) == int(RepeatMode::All) &&
+                  int(AudioPlayer::LoopMode::One) == int(RepeatMode::One));
+    _audioPlayer->setLoopMode(AudioPlayer::LoopMode(_values.repeat));
 }
 
 void PlayerProvider::_onEnded()
 {
-    if (_repeatMode == RepeatMode::One) {
+    if (repeatMode() == RepeatMode::One) {
         _audioPlayer->seek(0);
         _audioPlayer->play();
         return;
@@ -371,24 +285,15 @@ void PlayerProvider::_onEnded()
     next(true);
 }
 
-void PlayerProvider::_whenRestored(std::function<void()> operation)
-{
-    if (_restored)
-        operation();
-    else
-        _afterRestore.append(std::move(operation));
-}
-
 void PlayerProvider::onUserStateCleared()
 {
     _clearQueue();
     // The restore must not bring the dropped queue and likes back.
-    if (!_restored) {
-        _afterRestore.append([this] {
+    if (!_keeper->isRestored())
+        _whenRestored([this] {
             _clearQueue();
             announce();
         });
-    }
     _stopPlayback();
     announce();
     _stateStore->saveLater();
@@ -401,56 +306,14 @@ void PlayerProvider::_stopPlayback()
     _audioPlayer->stop();
 }
 
-void PlayerProvider::_clearQueue()
-{
-    _likes->clear();
-    setQueue({});
-    _currentIndex = -1;
-    _current = Track();
-}
-
-QSet<QString> PlayerProvider::favorites() const
-{
-    QSet<QString> ids;
-    for (const Track& track : _likes->tracks())
-        ids.insert(track.id());
-    return ids;
-}
-
-QMetaObject::Connection PlayerProvider::addFavoritesListener(QObject* context, std::function<void()> listener)
-{
-    return connect(_likes, &Likes::toggled, context, std::move(listener));
-}
-
-void PlayerProvider::startSleepTimer(qint64 afterMs)
-{
-    _sleepTimer->start(afterMs);
-}
-
-void PlayerProvider::cancelSleepTimer()
-{
-    _sleepTimer->cancel();
-}
-
-void PlayerProvider::onSleepTimer()
-{
-    _stopPlayback();
-    emit sleepTimerEnded();
-}
-
-void PlayerProvider::flushPendingSave()
-{
-    _stateStore->flush();
-}
-
 void PlayerProvider::onIndexChanged(int index)
 {
-    if (index < 0 || index >= _queue.size() || index == _currentIndex)
+    if (index < 0 || index >= _values.queue.size() || index == _values.currentIndex)
         return;
-    _currentIndex = index;
-    _current = _queue[index];
+    _values.currentIndex = index;
+    _values.current = _values.queue[index];
     _endedHandled = false;
-    resetPosition();
+    _positionNotifier->reset();
     announce();
     _stateStore->saveLater();
 }
@@ -475,11 +338,10 @@ void PlayerProvider::onStateChanged(bool playing, AudioPlayer::ProcessingState s
         announce();
 }
 
-void PlayerProvider::onPosition(qint64 positionMs)
+void PlayerProvider::_applyGuestLimit(qint64 positionMs)
 {
-    _positionNotifier->update(positionMs, _positionNotifier->duration());
     // A guest hears the first 10 s of each play; a paused player is never stopped.
-    if (isLoggedIn() || positionMs < guestLimitSeconds * 1000 || !_playing)
+    if (_session->isLoggedIn() || positionMs < guestLimitSeconds * 1000 || !_playing)
         return;
     _audioPlayer->pause();
     _audioPlayer->seek(0);
@@ -487,143 +349,29 @@ void PlayerProvider::onPosition(qint64 positionMs)
         _onGuestLimit();
 }
 
-void PlayerProvider::onDuration(std::optional<qint64> durationMs)
-{
-    if (durationMs)
-        _positionNotifier->update(_positionNotifier->position(), *durationMs);
-}
-
-void PlayerProvider::onPlaybackError(const QString& message)
-{
-    qCDebug(lcPlayer) << "playback failed:" << message;
-    qCWarning(lcPlayer).noquote() << u"Воспроизведение %1 прервалось"_s.arg(logName(_current));
-    if (_onPlayerError)
-        _onPlayerError(playbackProblemNotice);
-}
-
 void PlayerProvider::announce()
 {
-    Announced now;
-    now.queueRevision = _queueRevision;
-    now.currentIndex = _currentIndex;
-    if (_current.isValid())
-        now.currentId = _current.id();
-    now.shuffle = _shuffle;
-    now.repeatMode = _repeatMode;
-    now.playing = _playing;
-    now.buffering = _buffering;
-    now.volume = _volume;
-    now.muted = _muted;
-
+    const Announced now{_values.queueRevision, _values.currentIndex, _values.repeat,
+                        _values.current.isValid() ? std::optional(_values.current.id()) : std::nullopt,
+                        _values.shuffle, _playing, _buffering, _values.muted, _values.volume};
     const Announced before = std::exchange(_announced, now);
-    if (now.queueRevision != before.queueRevision)
-        emit queueChanged();
-    if (now.currentIndex != before.currentIndex)
-        emit currentIndexChanged();
-    if (now.currentId != before.currentId) {
-        emit currentChanged();
-        emit currentIdChanged();
-    }
-    if (now.shuffle != before.shuffle)
-        emit shuffleChanged();
-    if (now.repeatMode != before.repeatMode)
-        emit repeatModeChanged();
-    if (now.playing != before.playing)
-        emit playingChanged();
-    if (now.buffering != before.buffering)
-        emit bufferingChanged();
-    if (now.volume != before.volume)
-        emit volumeChanged();
-    if (now.muted != before.muted)
-        emit mutedChanged();
+    const auto tell = [&](auto Announced::*value, auto... signal) {
+        if (now.*value != before.*value)
+            (emit (this->*signal)(), ...);
+    };
+    tell(&Announced::queueRevision, &PlayerProvider::queueChanged);
+    tell(&Announced::currentIndex, &PlayerProvider::currentIndexChanged);
+    tell(&Announced::currentId, &PlayerProvider::currentChanged, &PlayerProvider::currentIdChanged);
+    tell(&Announced::shuffle, &PlayerProvider::shuffleChanged);
+    tell(&Announced::repeat, &PlayerProvider::repeatModeChanged);
+    tell(&Announced::playing, &PlayerProvider::playingChanged);
+    tell(&Announced::buffering, &PlayerProvider::bufferingChanged);
+    tell(&Announced::volume, &PlayerProvider::volumeChanged);
+    tell(&Announced::muted, &PlayerProvider::mutedChanged);
     emit changed();
-}
-
-void PlayerProvider::setQueue(QList<Track> tracks)
-{
-    _queue = std::move(tracks);
-    ++_queueRevision;
-}
-
-void PlayerProvider::resetPosition()
-{
-    _positionNotifier->update(0, 0);
-    _positionNotifier->forceNotify();
 }
 
 void PlayerProvider::applyVolume()
 {
-    _audioPlayer->setVolume(_muted ? 0.0 : _volume);
-}
-
-PlayerStateRecord::State PlayerProvider::snapshot() const
-{
-    return {
-        .queue = _queue,
-        .queueRevision = _queueRevision,
-        .currentIndex = _currentIndex,
-        .current = _current,
-        .volume = _volume,
-        .muted = _muted,
-        .shuffle = _shuffle,
-        .repeat = int(_repeatMode),
-        .serverBase = _session->serverBase(),
-        .favorites = _likes->tracks(),
-        .favoritesRevision = _likes->revision(),
-        .isLoggedIn = _session->isLoggedIn(),
-        .username = _session->username(),
-    };
-}
-
-QCoro::Task<> PlayerProvider::restored()
-{
-    if (!_stateStore->isRead()) {
-        auto ending = qCoro(this, &PlayerProvider::stateRestored);
-        co_await ending;
-    }
-}
-
-QCoro::Task<> PlayerProvider::_loadState()
-{
-    QPointer<PlayerProvider> self(this);
-    QCoro::Task<std::optional<PlayerStateRecord::Saved>> reading = _stateStore->read();
-    std::optional<PlayerStateRecord::Saved> saved = co_await reading;
-    if (!self)
-        co_return;
-    if (saved) {
-        // What could be read is used; the store has said what could not.
-        restore(std::move(*saved));
-        applyVolume();
-        announce();
-    }
-    // Whatever the outcome, sign-in changes made meanwhile win over the stored state (the session
-    // keeps them), the operations and clears that arrived meanwhile run now in their order, and then
-    // the save that waited is written.
-    _restored = true;
-    for (const auto& operation : std::exchange(_afterRestore, {}))
-        operation();
-    _stateStore->markRead();
-    emit stateRestored();
-    _session->markRestored();
-}
-
-void PlayerProvider::restore(PlayerStateRecord::Saved saved)
-{
-    _session->restore({saved.serverBase, saved.isLoggedIn, saved.username});
-    if (saved.volume)
-        _volume = *saved.volume;
-    if (saved.muted)
-        _muted = *saved.muted;
-    if (saved.shuffle)
-        _shuffle = *saved.shuffle;
-    if (saved.repeat)
-        _repeatMode = RepeatMode(*saved.repeat);
-    if (saved.queue)
-        setQueue(std::move(*saved.queue));
-    if (saved.currentIndex)
-        _currentIndex = *saved.currentIndex;
-    if (saved.current)
-        _current = std::move(*saved.current);
-    if (saved.favorites)
-        _likes->replace(_likes->tracks() + *saved.favorites);
+    _audioPlayer->setVolume(_values.muted ? 0.0 : _values.volume);
 }

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "core/Likes.h"
 #include "core/QmlRootInstance.h"
 #include "core/SessionState.h"
 #include "core/Track.h"
 #include "playback/AudioPlayer.h"
+#include "playback/PlayerNotices.h"
 #include "playback/PlayerPositionNotifier.h"
-#include "playback/PlayerStateRecord.h"
+#include "playback/PlayerStateKeeper.h"
 #include "playback/PlayerStateStore.h"
+#include "playback/SleepTimer.h"
 #include "playback/TrackSources.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcorotask.h>
@@ -22,17 +23,14 @@
 #include <optional>
 
 class KeyValueStore;
-class Likes;
 class ServiceAddresses;
-class SessionState;
-class SleepTimer;
 
 // The face of playback that views and the other parts talk to: the queue and current track, the
 // transport, volume, shuffle and repeat, and the guest limit, run here on the audio player. The
-// sleep timer is a piece of its own shown here; the sign-in (SessionState) and the likes (Likes)
-// are read here only under the names the player's callers know. The record saved under
-// "sonvira.player.v4" 800 ms after the last change that saves holds the queue, the sign-in and the
-// likes; the player restores it at start.
+// sleep timer is a piece of its own that stops the music here; the sign-in (SessionState) and the
+// likes (Likes) are handed out as they are. The record saved under "sonvira.player.v4" 800 ms after
+// the last change that saves holds the queue, the sign-in and the likes; PlayerStateKeeper restores
+// it at start.
 class PlayerProvider : public QObject
 {
     Q_OBJECT
@@ -50,14 +48,13 @@ class PlayerProvider : public QObject
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
-    Q_PROPERTY(QDateTime sleepEndsAt READ sleepEndsAtOrInvalid NOTIFY sleepEndsAtChanged)
 
 public:
     enum class RepeatMode { Off, All, One };
     Q_ENUM(RepeatMode)
 
     using GuestLimitHandler = std::function<void()>;
-    using PlayerErrorHandler = std::function<void(const QString& message)>;
+    using PlayerErrorHandler = PlayerNotices::Handler;
     using LocalAudioPathLookup = TrackSources::LocalAudioPathLookup;
 
     // The shared objects the player works with; all outlive it.
@@ -73,54 +70,39 @@ public:
 
     // Takes the audio player over; reads the saved state from the store in the background.
     PlayerProvider(Shared shared, AudioPlayer* audioPlayer, QObject* parent = nullptr);
-    ~PlayerProvider() override;
 
     static PlayerProvider* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<PlayerProvider>::get(); }
 
     PlayerPositionNotifier* positionNotifier() const { return _positionNotifier; }
-    const QList<Track>& queue() const { return _queue; }
-    int queueLength() const { return int(_queue.size()); }
-    int currentIndex() const { return _currentIndex; }
+    const QList<Track>& queue() const { return _values.queue; }
+    int queueLength() const { return int(_values.queue.size()); }
+    int currentIndex() const { return _values.currentIndex; }
     // Not valid when there is no current track.
-    const Track& current() const { return _current; }
+    const Track& current() const { return _values.current; }
     // Empty when there is no current track.
-    QString currentId() const { return _current.isValid() ? _current.id() : QString(); }
-    bool shuffle() const { return _shuffle; }
-    RepeatMode repeatMode() const { return _repeatMode; }
+    QString currentId() const { return _values.current.isValid() ? _values.current.id() : QString(); }
+    bool shuffle() const { return _values.shuffle; }
+    RepeatMode repeatMode() const { return RepeatMode(_values.repeat); }
     bool playing() const { return _playing; }
     bool buffering() const { return _buffering; }
-    double volume() const { return _volume; }
-    bool muted() const { return _muted; }
+    double volume() const { return _values.volume; }
+    bool muted() const { return _values.muted; }
     // The track held for an id: the current one, else the first queued; none when neither has it.
-    std::optional<Track> trackFor(const QString& id) const;
-    const std::optional<QDateTime>& sleepEndsAt() const;
+    std::optional<Track> trackFor(const QString& id) const { return _values.trackFor(id); }
+    // Started and cancelled by the settings; when it runs out the music stops, and the program closes.
+    SleepTimer* sleepTimer() const { return _sleepTimer; }
 
-    // The session's values and operations (SessionState), under the player's names.
-    const std::optional<QString>& serverBase() const { return _session->serverBase(); }
-    bool isLoggedIn() const { return _session->isLoggedIn(); }
-    const std::optional<QString>& username() const { return _session->username(); }
-    // Sign-in passes the user's name, sign-out none; saved at once.
-    void setLoggedIn(bool loggedIn, std::optional<QString> username = std::nullopt)
-    {
-        _session->setLoggedIn(loggedIn, std::move(username));
-    }
-    // Drops the queue, the current track and the likes, and stops the player.
-    void clearUserState() { _session->clearUserState(); }
-
-    // The likes (Likes, changed by the like service), under the player's names: oldest first.
-    const QList<Track>& favoriteTracks() const;
-    bool isFavorite(const QString& id) const;
-    // The ids of the likes.
-    QSet<QString> favorites() const;
-    // Listeners are called at the end of each like or unlike, in the order they were added.
-    QMetaObject::Connection addFavoritesListener(QObject* context, std::function<void()> listener);
-    void removeFavoritesListener(const QMetaObject::Connection& listener) { disconnect(listener); }
+    // The sign-in the player's record keeps and the guest limit reads; its clearUserState() drops
+    // the queue, the current track and the likes, and stops the player.
+    SessionState* session() const { return _session; }
+    // The likes (changed by the like service only) the player's record keeps and drops with the queue.
+    Likes* likes() const { return _likes; }
 
     // Transport. Each request goes to the audio player at once; none of them blocks. Requests made
     // before the saved state has been restored run right after it, in order.
-    void playList(const QList<Track>& tracks, int index);
+    void playList(const QList<Track>& tracks, int index) { _loadList(tracks, index, Start::Now); }
     // Loads the list at `index` as playList does, paused: play() starts it, also while it loads.
-    void cueList(const QList<Track>& tracks, int index);
+    void cueList(const QList<Track>& tracks, int index) { _loadList(tracks, index, Start::Held); }
     // Plays the likes from this row (the first by default); nothing for a row that is not there.
     Q_INVOKABLE void playFavorites(int row = 0);
     // Plays a shuffled copy of the likes from its first track; the likes keep their order.
@@ -145,26 +127,23 @@ public:
     void setRepeatMode(RepeatMode mode);
     Q_INVOKABLE void toggleRepeat() { cycleRepeat(); }
 
-    Q_INVOKABLE void startSleepTimer(qint64 afterMs);
-    Q_INVOKABLE void cancelSleepTimer();
-
     // The root calls these: the guest limit's dialog, the error notice, and where downloaded and
     // on-device tracks are on disk. Until they are set the player calls none of them.
     void setOnGuestLimit(GuestLimitHandler handler) { _onGuestLimit = std::move(handler); }
-    void setOnPlayerError(PlayerErrorHandler handler) { _onPlayerError = std::move(handler); }
+    void setOnPlayerError(PlayerErrorHandler handler) { _notices.setHandler(std::move(handler)); }
     void setLocalAudioPathLookup(LocalAudioPathLookup lookup)
     {
         _sources.setLocalAudioPathLookup(std::move(lookup));
     }
 
     // Writes a pending debounced save now; the root calls it when the program quits.
-    void flushPendingSave();
+    void flushPendingSave() { _stateStore->flush(); }
     // Gets the audio engine ready ahead of the first track; the program calls it once its first
     // frame is on screen, so that loading the engine does not delay that frame.
     void prepareAudio() { _audioPlayer->warmUp(); }
 
     // Ends once the saved state has been read and applied (or found missing or unreadable).
-    QCoro::Task<> restored();
+    QCoro::Task<> restored() { return _keeper->restored(); }
 
 signals:
     // After every change of the player's state.
@@ -180,62 +159,42 @@ signals:
     void bufferingChanged();
     void volumeChanged();
     void mutedChanged();
-    void sleepEndsAtChanged();
     // A seek asked the current track to jump to `positionMs`.
     void seeked(qint64 positionMs);
-    // The likes changed.
-    void favoritesChanged();
-    // The sleep timer has run out and the music is stopped: the program closes.
-    void sleepTimerEnded();
-    // The end of the start-up restore, whatever its outcome.
-    void stateRestored();
 
 private:
     // What the last announcement told, so that each fine signal goes out only when its value moved.
     struct Announced
     {
         quint64 queueRevision = 0;
-        int currentIndex = -1;
+        int currentIndex = -1, repeat = 0;
         std::optional<QString> currentId;
-        bool shuffle = false;
-        RepeatMode repeatMode = RepeatMode::Off;
-        bool playing = false;
-        bool buffering = false;
+        bool shuffle = false, playing = false, buffering = false, muted = false;
         double volume = 0.8;
-        bool muted = false;
     };
 
-    QDateTime sleepEndsAtOrInvalid() const { return sleepEndsAt().value_or(QDateTime()); }
-
     void announce();
-    void setQueue(QList<Track> tracks);
-    void resetPosition();
     void applyVolume();
-    AudioPlayer::LoopMode loopMode() const;
 
     enum class Start { Now, Held };
     void _loadList(const QList<Track>& tracks, int index, Start start);
     QCoro::Task<> _loadTrack(Track track, Start start = Start::Now);
     void _applyLoopMode();
     void _onEnded();
-    void _clearQueue();
+    void _clearQueue()
+    {
+        _likes->clear();
+        _values.clearQueue();
+    }
     // Stops the audio player and cancels the load in progress.
     void _stopPlayback();
 
     void onIndexChanged(int index);
     void onStateChanged(bool playing, AudioPlayer::ProcessingState state);
-    void onPosition(qint64 positionMs);
-    void onDuration(std::optional<qint64> durationMs);
-    void onPlaybackError(const QString& message);
-    void onSleepTimer();
+    void _applyGuestLimit(qint64 positionMs);
     void onUserStateCleared();
-    // Runs the operation now, or, while the saved state is still being read, right after it is
-    // applied, after the operations that came before.
-    void _whenRestored(std::function<void()> operation);
-
-    QCoro::Task<> _loadState();
-    void restore(PlayerStateRecord::Saved saved);
-    PlayerStateRecord::State snapshot() const;
+    // Every transport operation and clear waits here for the restore (PlayerStateKeeper::whenRestored).
+    void _whenRestored(std::function<void()> operation) { _keeper->whenRestored(std::move(operation)); }
 
     QPointer<SessionState> _session;
     QPointer<Likes> _likes;
@@ -243,28 +202,20 @@ private:
     PlayerPositionNotifier* _positionNotifier;
     SleepTimer* _sleepTimer;
 
-    QList<Track> _queue;
-    quint64 _queueRevision = 0;
-    int _currentIndex = -1;
-    Track _current;
-    bool _shuffle = false;
-    RepeatMode _repeatMode = RepeatMode::Off;
+    // The queue, where it stands, volume, mute, shuffle and repeat: what the saved record keeps.
+    PlayerValues _values;
     bool _playing = false;
     bool _buffering = false;
-    double _volume = 0.8;
-    bool _muted = false;
 
     GuestLimitHandler _onGuestLimit;
-    PlayerErrorHandler _onPlayerError;
+    PlayerNotices _notices;
 
     bool _endedHandled = false;
     quint64 _loadGeneration = 0;
+    // The saved record: its store, the restore at start and the operations that wait for it.
+    PlayerStateKeeper* _keeper;
     PlayerStateStore* _stateStore;
     TrackSources _sources;
-    // Until the saved state is applied, transport operations and clears wait for it and then run in
-    // their order, so that the restore cannot overwrite what the listener asked for meanwhile.
-    bool _restored = false;
-    QList<std::function<void()>> _afterRestore;
 
     Announced _announced;
 };

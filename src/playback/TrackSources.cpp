@@ -39,3 +39,12 @@ AudioSource TrackSources::sourceFor(const Track& track) const
     }
     return source;
 }
+
+QList<AudioSource> TrackSources::sourcesFor(const QList<Track>& tracks) const
+{
+    QList<AudioSource> sources;
+    sources.reserve(tracks.size());
+    for (const Track& track : tracks)
+        sources.append(sourceFor(track));
+    return sources;
+}

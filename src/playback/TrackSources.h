@@ -22,6 +22,8 @@ public:
     void setLocalAudioPathLookup(LocalAudioPathLookup lookup) { _localAudioPath = std::move(lookup); }
 
     AudioSource sourceFor(const Track& track) const;
+    // Each track's source, in the list's order.
+    QList<AudioSource> sourcesFor(const QList<Track>& tracks) const;
     // The media session's tag: id, title, artist and the cover's address (never a data: address).
     AudioSource::Tag tagFor(const Track& track) const;
 

@@ -37,11 +37,11 @@ void HomeModel::setPlayer(PlayerProvider* player)
     if (_player == player)
         return;
     if (_player)
-        _player->removeFavoritesListener(_favoritesListener);
+        disconnect(_favoritesListener);
     _favoritesTimer.stop();
     _player = player;
     if (_player)
-        _favoritesListener = _player->addFavoritesListener(this, [this] { onFavoritesChanged(); });
+        _favoritesListener = connect(_player->likes(), &Likes::toggled, this, &HomeModel::onFavoritesChanged);
     emit playerChanged();
 }
 
@@ -53,7 +53,7 @@ void HomeModel::onFavoritesChanged()
 
 void HomeModel::rebuildWaveFromFavorites()
 {
-    if (_recMode && _player && !_player->favoriteTracks().isEmpty())
+    if (_recMode && _player && !_player->likes()->tracks().isEmpty())
         _loadWave(false);
 }
 
@@ -110,19 +110,6 @@ void HomeModel::playShuffled()
     _player->playList(copy, 0);
 }
 
-QList<Track> HomeModel::collage() const
-{
-    constexpr qsizetype kCollageSize = 4;
-    QList<Track> covered;
-    for (const Track& track : shown()) {
-        if (covered.size() == kCollageSize)
-            break;
-        if (track.cover() && !track.cover()->isEmpty())
-            covered << track;
-    }
-    return covered;
-}
-
 void HomeModel::setLoading(bool& flag, bool value)
 {
     if (flag == value)
@@ -148,6 +135,7 @@ void HomeModel::updateShown()
                         : _recMode  ? _wave.first(std::min(_waveShown, int(_wave.size())))
                                     : _popular;
     setTracks(std::move(next));
+    _collage.showCoversOf(shown());
     emit rowsShownChanged();
 }
 

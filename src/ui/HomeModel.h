@@ -3,6 +3,7 @@
 #include "core/Track.h"
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
+#include "ui/CoverCollageModel.h"
 #include "ui/TrackListModel.h"
 #include "ui/TrackSearch.h"
 
@@ -30,7 +31,7 @@ class HomeModel : public TrackListModel
     Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY rowsShownChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY rowsShownChanged)
-    Q_PROPERTY(QList<Track> collage READ collage NOTIFY rowsShownChanged)
+    Q_PROPERTY(CoverCollageModel* collage READ collage CONSTANT)
 
 public:
     static constexpr int kSearchDebounceMs = TrackSearch::kDebounceMs;
@@ -61,7 +62,7 @@ public:
     // The list shown now, in row order.
     const QList<Track>& shown() const { return tracks(); }
     // The first four shown tracks that have a cover.
-    QList<Track> collage() const;
+    CoverCollageModel* collage() { return &_collage; }
 
     // Fetches the shown home list again (a fresh wave in wave mode).
     Q_INVOKABLE void reload();
@@ -103,6 +104,7 @@ private:
     bool _loadingWave = false;
     bool _searchMode = false;
     TrackSearch _search{kSearchLimit};
+    CoverCollageModel _collage;
     QTimer _favoritesTimer;
     QMetaObject::Connection _favoritesListener;
 };

@@ -24,7 +24,7 @@ QVariant QueueModel::data(const QModelIndex& index, int role) const
     case CurrentRole:
         return index.row() == _current;
     case LikedRole:
-        return _player && _player->isFavorite(track.id());
+        return _player && _player->likes()->contains(track.id());
     default:
         return {};
     }
@@ -49,13 +49,15 @@ void QueueModel::setPlayer(PlayerProvider* player)
 {
     if (_player == player)
         return;
-    if (_player)
+    if (_player) {
         disconnect(_player, nullptr, this, nullptr);
+        disconnect(_player->likes(), nullptr, this, nullptr);
+    }
     _player = player;
     if (_player) {
         connect(_player, &PlayerProvider::queueChanged, this, &QueueModel::_takeQueue);
         connect(_player, &PlayerProvider::currentIndexChanged, this, &QueueModel::_takeCurrentIndex);
-        connect(_player, &PlayerProvider::favoritesChanged, this, [this] {
+        connect(_player->likes(), &Likes::changed, this, [this] {
             if (!_tracks.isEmpty())
                 emit dataChanged(index(0), index(int(_tracks.size()) - 1), {LikedRole});
         });

@@ -25,7 +25,7 @@ void SettingsModel::setPlayer(PlayerProvider* player)
     _player = player;
     if (_player) {
         _sleepConnection =
-            connect(_player, &PlayerProvider::sleepEndsAtChanged, this, &SettingsModel::_onSleepTimerChanged);
+            connect(_player->sleepTimer(), &SleepTimer::endsAtChanged, this, &SettingsModel::_onSleepTimerChanged);
         _volumeConnection =
             connect(_player, &PlayerProvider::volumeChanged, this, &SettingsModel::volumeTextChanged);
     }
@@ -54,7 +54,7 @@ void SettingsModel::setExpanded(bool expanded)
 
 bool SettingsModel::running() const
 {
-    return _player && _player->sleepEndsAt().has_value();
+    return _player && _player->sleepTimer()->endsAt().has_value();
 }
 
 QString SettingsModel::remaining() const
@@ -62,7 +62,7 @@ QString SettingsModel::remaining() const
     if (!running())
         return {};
     return settingsFormat::remainingText(
-        settingsFormat::secondsUntil(*_player->sleepEndsAt(), QDateTime::currentDateTime()));
+        settingsFormat::secondsUntil(*_player->sleepTimer()->endsAt(), QDateTime::currentDateTime()));
 }
 
 QString SettingsModel::volumeText() const
@@ -94,13 +94,13 @@ void SettingsModel::toggleExpanded()
 void SettingsModel::startTimer()
 {
     if (_player && canStart())
-        _player->startSleepTimer(qint64(_minutes) * 60 * 1000);
+        _player->sleepTimer()->start(qint64(_minutes) * 60 * 1000);
 }
 
 void SettingsModel::cancelTimer()
 {
     if (_player)
-        _player->cancelSleepTimer();
+        _player->sleepTimer()->cancel();
 }
 
 void SettingsModel::dialPress(QPointF point, QPointF centre)

@@ -71,7 +71,7 @@ void reportOpened(SonviraApp& root)
                                     ? QString(*saved.error).replace(u' ', u'_')
                                     : u"-"_s;
     say(u"opened %1 %2 %3 %4 %5"_s.arg(damaged, recordError)
-            .arg(player->favorites().size())
+            .arg(player->likes()->count())
             .arg(player->queueLength())
             .arg(player->currentIndex()));
     QStringList burst;
@@ -92,7 +92,7 @@ std::optional<int> savedIndex(const KeyValueStore& store)
 QCoro::Task<> saveForever(SonviraApp& root)
 {
     PlayerProvider* player = root.player();
-    if (player->favorites().size() != kLikes) {
+    if (player->likes()->count() != kLikes) {
         root.likes()->syncFavorites(tracks(u"like"_s, kLikes));
         player->playList(tracks(u"queue"_s, kQueue), 0);
     }

@@ -76,11 +76,11 @@ private slots:
         QTRY_VERIFY(_app->player()->currentIndex() == 1);
         const QString id = _app->player()->currentId();
         QQuickItem* heart = item(u"barLike"_s);
-        QCOMPARE(heart->property("active").toBool(), _app->player()->isFavorite(id));
+        QCOMPARE(heart->property("active").toBool(), _app->player()->likes()->contains(id));
 
-        const bool before = _app->player()->isFavorite(id);
+        const bool before = _app->player()->likes()->contains(id);
         click(heart);
-        QTRY_COMPARE(_app->player()->isFavorite(id), !before);
+        QTRY_COMPARE(_app->player()->likes()->contains(id), !before);
         QTRY_COMPARE(heart->property("active").toBool(), !before);
         click(heart);
         QTRY_COMPARE(heart->property("active").toBool(), before);

@@ -89,7 +89,7 @@ private slots:
         // The refresh replaces the likes by the service's: the same two.
         _app->likes()->refresh(nullptr);
         QTRY_VERIFY(!_app->likes()->syncing());
-        QCOMPARE(_app->player()->favoriteTracks().size(), 2);
+        QCOMPARE(_app->player()->likes()->tracks().size(), 2);
     }
 
     void aDeviceSongPlaysFromTheMusicFolder()

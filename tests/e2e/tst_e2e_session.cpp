@@ -131,7 +131,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             if (likedBefore.contains(visit.user))
-                QTRY_VERIFY_WITH_TIMEOUT(_app->player()->isFavorite(likedBefore[visit.user]), 8000);
+                QTRY_VERIFY_WITH_TIMEOUT(_app->player()->likes()->contains(likedBefore[visit.user]), 8000);
 
             // Home: a tap plays the row; its menu likes a track the listener has not liked yet.
             QTRY_VERIFY_WITH_TIMEOUT(home() && home()->rowCount() > 2, 8000);
@@ -144,7 +144,7 @@ private slots:
             QTRY_VERIFY(shownInFull(row = rowOf(u"trackList"_s, 1 + v)));
             const QString liked = trackIdOf(row);
             fromRowMenu(row, u"menuLike"_s, u"В избранное"_s);
-            QTRY_VERIFY(_app->player()->isFavorite(liked));
+            QTRY_VERIFY(_app->player()->likes()->contains(liked));
             QTRY_VERIFY_WITH_TIMEOUT(likedOnTheService(liked), 8000);
             likedBefore.insert(visit.user, liked);
 

@@ -130,14 +130,14 @@ private slots:
 
         click(item(u"startSleepTimer"_s));
         QTRY_VERIFY(visibleItem(u"sleepRemaining"_s));
-        const QDateTime ends = _app->player()->sleepEndsAt().value_or(QDateTime());
+        const QDateTime ends = _app->player()->sleepTimer()->endsAt().value_or(QDateTime());
         QVERIFY(ends.isValid());
         QVERIFY(std::abs(QDateTime::currentDateTime().secsTo(ends) - 30 * 60) < 60);
         const QString remaining = item(u"sleepRemaining"_s)->property("text").toString();
         QVERIFY2(remaining == u"30:00"_s || remaining.startsWith(u"29:5"_s), qPrintable(remaining));
 
         click(item(u"cancelSleepTimer"_s));
-        QTRY_VERIFY(!_app->player()->sleepEndsAt().has_value());
+        QTRY_VERIFY(!_app->player()->sleepTimer()->endsAt().has_value());
         QTRY_VERIFY(visibleItem(u"startSleepTimer"_s));
     }
 };

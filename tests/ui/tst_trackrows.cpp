@@ -98,7 +98,7 @@ private slots:
     {
         _window.reset();
         _engine.reset();
-        _app->player()->clearUserState();
+        _app->player()->session()->clearUserState();
     }
     void cleanupTestCase() { _app.reset(); }
 

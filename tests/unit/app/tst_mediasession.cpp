@@ -117,7 +117,7 @@ public:
         player = std::make_unique<PlayerProvider>(shared.forPlayer(store.get()), audio);
         QCoro::waitFor(player->restored());
         // A guest's 10 s would stop the long plays below.
-        player->setLoggedIn(true, u"listener"_s);
+        player->session()->setLoggedIn(true, u"listener"_s);
         downloads = std::make_unique<DownloadsProvider>(store.get(), &shared.addresses);
         session = std::make_unique<PlayerMediaSession>(player.get(), &shared.addresses, downloads.get());
         service = std::make_unique<MprisService>(session.get());

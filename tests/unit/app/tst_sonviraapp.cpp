@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(server.requests().first().header("Cookie"), QByteArray("sid=abc"));
         QCOMPARE(app->loggedIn(), answerDelayMs == 0);
         QTRY_VERIFY_WITH_TIMEOUT(app->loggedIn(), 5000);
-        QCOMPARE(app->player()->username(), u"ann"_s);
+        QCOMPARE(app->player()->session()->username(), u"ann"_s);
         QCOMPARE(signedIn.count(), 1);
     }
 

@@ -56,7 +56,7 @@ public:
         QCoro::waitFor(likeService->init());
         QCoro::waitFor(downloads->init());
     }
-    void signIn(const QString& name) { player->setLoggedIn(true, name); }
+    void signIn(const QString& name) { player->session()->setLoggedIn(true, name); }
     void download(const Track& track) { QCoro::waitFor(downloads->download(track, api.get())); }
     QString root() const { return downloads->root().value_or(QString()); }
 

@@ -78,7 +78,7 @@ private slots:
         QVERIFY(!registered.contains("error"_L1));
         const QJsonObject login = QCoro::waitFor(app.api->login(u"offline_ann"_s, u"secret"_s));
         QVERIFY(!login.contains("error"_L1));
-        QVERIFY(app.player->isLoggedIn());
+        QVERIFY(app.player->session()->isLoggedIn());
 
         const Track liked = _popular.at(0), unliked = _popular.at(1), again = _popular.at(2);
         for (const Track& track : {liked, unliked, again})

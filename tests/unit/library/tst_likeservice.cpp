@@ -98,7 +98,7 @@ private slots:
         LibraryHarness& app = start();
         QSignalSpy toggled(&likes(), &Likes::toggled);
         QVERIFY(!app.likeService->toggleFavorite(QString(), trackOf(QString())));
-        QVERIFY(!app.player->isFavorite(QString()));
+        QVERIFY(!app.player->likes()->contains(QString()));
         QCOMPARE(toggled.count(), 0);
 
         for (const QString& id : {u"a"_s, u"b"_s, u"c"_s})
@@ -109,9 +109,9 @@ private slots:
         app.likeService->revertFavorite(u"c"_s, false, trackOf(u"c"_s));
         app.likeService->revertFavorite(QString(), true, trackOf(QString()));
 
-        QCOMPARE(idsOf(app.player->favoriteTracks()), (QStringList{u"b"_s, u"a"_s}));
-        QCOMPARE(app.player->favoriteTracks().constFirst().title(), u"Newer"_s);
-        QCOMPARE(app.player->favorites(), (QSet<QString>{u"a"_s, u"b"_s}));
+        QCOMPARE(idsOf(app.player->likes()->tracks()), (QStringList{u"b"_s, u"a"_s}));
+        QCOMPARE(app.player->likes()->tracks().constFirst().title(), u"Newer"_s);
+        QVERIFY(app.player->likes()->contains(u"a"_s) && app.player->likes()->contains(u"b"_s));
         QCOMPARE(toggled.count(), 4); // revertFavorite tells no listener
 
         app.player->flushPendingSave();
@@ -126,14 +126,14 @@ private slots:
         app.likeService->toggleFavorite(u"local"_s, trackOf(u"local"_s));
         app.player->flushPendingSave();
         const auto before = savedState();
-        QSignalSpy changes(app.player.get(), &PlayerProvider::favoritesChanged);
+        QSignalSpy changes(app.player->likes(), &Likes::changed);
         QSignalSpy toggled(&likes(), &Likes::toggled);
 
         app.likeService->syncFavorites(
             {trackOf(u"x"_s, u"Old"_s), trackOf(QString()), trackOf(u"y"_s), trackOf(u"x"_s, u"New"_s)});
 
-        QCOMPARE(idsOf(app.player->favoriteTracks()), (QStringList{u"x"_s, u"y"_s}));
-        QCOMPARE(app.player->favoriteTracks().constFirst().title(), u"New"_s);
+        QCOMPARE(idsOf(app.player->likes()->tracks()), (QStringList{u"x"_s, u"y"_s}));
+        QCOMPARE(app.player->likes()->tracks().constFirst().title(), u"New"_s);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(toggled.count(), 0);
         app.player->flushPendingSave();
@@ -145,10 +145,10 @@ private slots:
         LibraryHarness& app = start();
         QStringList heard;
         QObject context;
-        const auto first = app.player->addFavoritesListener(&context, [&heard] { heard.append(u"first"_s); });
-        app.player->addFavoritesListener(&context, [&heard] { heard.append(u"second"_s); });
+        const auto first = connect(app.player->likes(), &Likes::toggled, &context, [&heard] { heard.append(u"first"_s); });
+        connect(app.player->likes(), &Likes::toggled, &context, [&heard] { heard.append(u"second"_s); });
         app.likeService->toggleFavorite(u"a"_s);
-        app.player->removeFavoritesListener(first);
+        disconnect(first);
         app.likeService->toggleFavorite(u"a"_s);
         QCOMPARE(heard, (QStringList{u"first"_s, u"second"_s, u"second"_s}));
     }
@@ -265,12 +265,12 @@ private slots:
         QTRY_VERIFY(!service.syncing());
         QCOMPARE(idsOf(likes().tracks()), QStringList{u"s"_s});
         service.toggleFavorite(u"x"_s, trackOf(u"x"_s)); // a like changes no user: no new sync
-        app.player->clearUserState();
-        app.player->setLoggedIn(false);
-        app.player->clearUserState();
+        app.player->session()->clearUserState();
+        app.player->session()->setLoggedIn(false);
+        app.player->session()->clearUserState();
         app.signIn(u"ann"_s);
         QTRY_COMPARE(syncs(), 2); // again after a sign-out, as the same user
-        app.player->setLoggedIn(true, u"ann2"_s);
+        app.player->session()->setLoggedIn(true, u"ann2"_s);
         QTRY_COMPARE(syncs(), 3); // a new user name
         QTRY_VERIFY(!service.syncing());
         // The refresh button's sync comes after any other one asked for so far.
@@ -346,9 +346,9 @@ private slots:
         app.likeService->refresh(nullptr);
         QCoro::Task<> joined = app.likeService->syncFromService(); // as the import asks
         if (meanwhile.isEmpty())
-            app.player->setLoggedIn(false);
+            app.player->session()->setLoggedIn(false);
         else if (meanwhile != u"ann"_s)
-            app.player->setLoggedIn(true, meanwhile);
+            app.player->session()->setLoggedIn(true, meanwhile);
         QCoro::waitFor(std::move(joined)); // ends with the running sync
         QVERIFY(!app.likeService->syncing());
 

@@ -239,8 +239,8 @@ private slots:
         QFETCH(int, pending);
         LibraryHarness& app = withPending({u"t1"_s}, {{u"t1"_s, true}});
         LikesFake service(*_server);
-        app.player->clearUserState();
-        app.player->setLoggedIn(false);
+        app.player->session()->clearUserState();
+        app.player->session()->setLoggedIn(false);
 
         // Signed out, nothing goes to the service.
         QCoro::waitFor(app.likeService->syncPendingLikes());
@@ -248,14 +248,14 @@ private slots:
         QCOMPARE(app.likeService->pendingLikesCount(), 1);
 
         if (!next.isEmpty()) {
-            app.player->clearUserState();
+            app.player->session()->clearUserState();
             app.signIn(next);
         }
         QCOMPARE(app.likeService->pendingLikesCount(), pending);
         // Also after a restart, whoever the saved player state names.
         app.player->flushPendingSave();
         LibraryHarness& again = start();
-        QTRY_COMPARE(again.player->isLoggedIn(), !next.isEmpty());
+        QTRY_COMPARE(again.player->session()->isLoggedIn(), !next.isEmpty());
         QCOMPARE(again.likeService->pendingLikesCount(), pending);
         QCoro::waitFor(again.likeService->syncPendingLikes());
         QCOMPARE(service.toggled, next == u"ann"_s ? QStringList{u"t1"_s} : QStringList{});
@@ -269,7 +269,7 @@ private slots:
             app.store->setString(u"pendingLikesUser"_s, u"zoe"_s);
         }
         LibraryHarness& app = start();
-        QTRY_VERIFY(app.player->isLoggedIn());
+        QTRY_VERIFY(app.player->session()->isLoggedIn());
         QCOMPARE(app.likeService->pendingLikesCount(), 0);
     }
 };

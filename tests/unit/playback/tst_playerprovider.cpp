@@ -113,8 +113,8 @@ private slots:
         QVERIFY(!p.muted());
         QVERIFY(!p.shuffle());
         QCOMPARE(p.repeatMode(), Repeat::Off);
-        QVERIFY(!p.isLoggedIn());
-        QVERIFY(!p.serverBase());
+        QVERIFY(!p.session()->isLoggedIn());
+        QVERIFY(!p.session()->serverBase());
         QVERIFY(rig.audio->requests.isEmpty()); // nothing is loaded at start
     }
 
@@ -194,17 +194,17 @@ private slots:
         QTEST(p.muted(), "muted");
         QTEST(p.shuffle(), "shuffle");
         QTEST(int(p.repeatMode()), "repeat");
-        QTEST(p.isLoggedIn(), "loggedIn");
+        QTEST(p.session()->isLoggedIn(), "loggedIn");
         QTEST(int(p.queue().size()), "queueLength");
         QTEST(p.currentIndex(), "index");
         QStringList favoriteIds;
-        for (const Track& t : p.favoriteTracks())
+        for (const Track& t : p.likes()->tracks())
             favoriteIds.append(t.id());
         QTEST(favoriteIds, "favorites");
         QFETCH(QString, playerVolume);
         QCOMPARE(rig.audio->requests, playerVolume.isNull() ? QStringList() : QStringList{playerVolume});
         if (QTest::currentDataTag() == "same id twice in the favourites"_L1)
-            QCOMPARE(p.favoriteTracks().first().title(), u"Newer"_s);
+            QCOMPARE(p.likes()->tracks().first().title(), u"Newer"_s);
     }
 
     void theOlderKeyIsOnlyRead()
@@ -227,7 +227,7 @@ private slots:
         Rig rig(_storePath);
         QCOMPARE(rig.shared.addresses.coverUrl(track(u"x"_s, {}, u"/c.jpg"_s)), u"http://other.test/c.jpg"_s);
         rig.player->playList(tracks(2), 1);
-        rig.player->setLoggedIn(true, u"ann"_s);
+        rig.player->session()->setLoggedIn(true, u"ann"_s);
 
         const QString text = *rig.store->getString(v4);
         static const QStringList order = {u"queue"_s,     u"idx"_s,        u"current"_s, u"volume"_s,
@@ -278,7 +278,7 @@ private slots:
         rig.player->toggleShuffle();
         QCOMPARE(savedIds("favorites"), QStringList({u"s"_s}));
 
-        rig.player->clearUserState();
+        rig.player->session()->clearUserState();
         QCOMPARE(savedIds("queue"), QStringList());
         QCOMPARE(savedIds("favorites"), QStringList());
     }
@@ -287,9 +287,9 @@ private slots:
     {
         Rig rig(_storePath);
         rig.player->playList(tracks(3), 0);
-        rig.player->setLoggedIn(true, u"ann"_s);
-        rig.player->clearUserState();
-        rig.player->setLoggedIn(false);
+        rig.player->session()->setLoggedIn(true, u"ann"_s);
+        rig.player->session()->clearUserState();
+        rig.player->session()->setLoggedIn(false);
 
         QCOMPARE(rig.audio->requests.last(), u"stop"_s);
         const QJsonObject saved = rig.saved();
@@ -307,11 +307,11 @@ private slots:
                                .arg(trackJson(u"a"_s), trackJson(u"b"_s))}});
         Rig rig(_storePath, false);
         QVERIFY(!rig.store->isReady());
-        rig.player->setLoggedIn(true, u"ann"_s); // the session check can answer this early
+        rig.player->session()->setLoggedIn(true, u"ann"_s); // the session check can answer this early
         QCoro::waitFor(rig.player->restored());
 
-        QVERIFY(rig.player->isLoggedIn());
-        QCOMPARE(rig.player->username(), std::optional<QString>(u"ann"_s));
+        QVERIFY(rig.player->session()->isLoggedIn());
+        QCOMPARE(rig.player->session()->username(), std::optional<QString>(u"ann"_s));
         QCOMPARE(rig.player->queue().size(), 2);
         const QJsonObject saved = rig.saved();
         QCOMPARE(saved.value("queue"_L1).toArray().size(), 2);
@@ -323,12 +323,12 @@ private slots:
     {
         prepareStore({{v4, json(R"({"queue":[%1],"idx":0,"favorites":[%1]})").arg(trackJson(u"a"_s))}});
         Rig rig(_storePath, false);
-        rig.player->clearUserState();
-        rig.player->setLoggedIn(true, u"bob"_s);
+        rig.player->session()->clearUserState();
+        rig.player->session()->setLoggedIn(true, u"bob"_s);
         QCoro::waitFor(rig.player->restored());
 
         QVERIFY(rig.player->queue().isEmpty());
-        QVERIFY(rig.player->favoriteTracks().isEmpty());
+        QVERIFY(rig.player->likes()->tracks().isEmpty());
         QCOMPARE(rig.saved().value("username"_L1).toString(), u"bob"_s);
     }
 
@@ -473,11 +473,11 @@ private slots:
         rig.audio->holdLoads = true;
         rig.player->playList(tracks(2), 0);
         if (sleepTimer) {
-            QSignalSpy ended(rig.player.get(), &PlayerProvider::sleepTimerEnded);
-            rig.player->startSleepTimer(0);
+            QSignalSpy ended(rig.player->sleepTimer(), &SleepTimer::ended);
+            rig.player->sleepTimer()->start(0);
             QVERIFY(ended.wait(2000));
         } else {
-            rig.player->clearUserState();
+            rig.player->session()->clearUserState();
         }
         QCOMPARE(rig.audio->requests.last(), u"stop"_s);
         rig.audio->settleLoad(0, u"replaced by a newer list"_s);
@@ -699,7 +699,7 @@ private slots:
         rig.player->jumpToQueueIndex(-1);
         QCOMPARE(rig.audio->requests.size(), 2);
 
-        rig.player->clearUserState();
+        rig.player->session()->clearUserState();
         rig.player->addToQueue(track(u"x"_s)); // nothing loaded: only the queue grows
         rig.player->addToQueue(track(u"y"_s));
         QVERIFY(!rig.audio->requests.filter(u"append"_s).size());
@@ -783,7 +783,7 @@ private slots:
         QCOMPARE(rig.player->currentId(), u"1"_s);
         QCOMPARE(idChanged.size(), 3);
 
-        rig.player->clearUserState();
+        rig.player->session()->clearUserState();
         QCOMPARE(rig.player->currentId(), QString());
         QCOMPARE(idChanged.size(), 4);
     }
@@ -791,7 +791,7 @@ private slots:
     void seekToUsesTheLengthAndAnnouncesAtOnce()
     {
         Rig rig(_storePath);
-        rig.player->setLoggedIn(true); // a guest would be stopped at 10 s
+        rig.player->session()->setLoggedIn(true); // a guest would be stopped at 10 s
         rig.player->playList(tracks(1), 0);
         rig.audio->reportDuration(200001);
         rig.audio->reportDuration(std::nullopt); // an unknown length keeps the known one
@@ -848,7 +848,7 @@ private slots:
         QFETCH(qint64, positionMs);
         QFETCH(bool, stops);
         Rig rig(_storePath);
-        rig.player->setLoggedIn(loggedIn);
+        rig.player->session()->setLoggedIn(loggedIn);
         rig.player->playList(tracks(1), 0);
         if (!playing)
             rig.player->togglePlay();
@@ -868,12 +868,12 @@ private slots:
     {
         Rig rig(_storePath);
         rig.player->playList(tracks(1), 0);
-        QSignalSpy ended(rig.player.get(), &PlayerProvider::sleepTimerEnded);
-        QSignalSpy endsAt(rig.player.get(), &PlayerProvider::sleepEndsAtChanged);
-        rig.player->startSleepTimer(0);
-        QVERIFY(rig.player->sleepEndsAt());
+        QSignalSpy ended(rig.player->sleepTimer(), &SleepTimer::ended);
+        QSignalSpy endsAt(rig.player->sleepTimer(), &SleepTimer::endsAtChanged);
+        rig.player->sleepTimer()->start(0);
+        QVERIFY(rig.player->sleepTimer()->endsAt());
         QVERIFY(ended.wait(2000));
-        QVERIFY(!rig.player->sleepEndsAt());
+        QVERIFY(!rig.player->sleepTimer()->endsAt());
         QCOMPARE(endsAt.size(), 2);
         QCOMPARE(rig.audio->requests.last(), u"stop"_s);
     }

@@ -96,10 +96,27 @@ private slots:
         HomeModel m;
         m.setApi(_client->api.get());
         QTRY_COMPARE(m.rowCount(), 7);
-        QStringList ids;
-        for (const Track& t : m.collage())
-            ids << t.id();
-        QCOMPARE(ids, (QStringList{u"a"_s, u"d"_s, u"e"_s, u"f"_s}));
+        const auto covers = [&m] {
+            QStringList shown;
+            for (const Track& t : m.collage()->tracks())
+                shown << t.id() + u' ' + t.cover().value_or(QString());
+            return shown;
+        };
+        QCOMPARE(covers(), (QStringList{u"a /c/a.jpg"_s, u"d /c/d.jpg"_s, u"e /c/e.jpg"_s, u"f /c/f.jpg"_s}));
+        QCOMPARE(m.collage()->rowCount(), 4);
+
+        // The same covers again redraw nothing; a cover that changed replaces the rows.
+        QSignalSpy resets(m.collage(), &QAbstractItemModel::modelReset);
+        QSignalSpy shownChanges(&m, &HomeModel::rowsShownChanged);
+        m.reload();
+        QTRY_COMPARE(shownChanges.count(), 1);
+        QCOMPARE(resets.count(), 0);
+        _server->script("/api/popular", HttpFixture::Answer::json(R"({"tracks":[
+            {"id":"a","cover":"/c/a2.jpg"},{"id":"d","cover":"/c/d.jpg"}]})"));
+        m.reload();
+        QTRY_COMPARE(shownChanges.count(), 2);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(covers(), (QStringList{u"a /c/a2.jpg"_s, u"d /c/d.jpg"_s}));
     }
 
     void shuffledPlayKeepsEveryShownTrack()

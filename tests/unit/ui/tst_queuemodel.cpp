@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(currentRow(), 0);
         QCOMPARE(_model->property("count").toInt(), 2);
 
-        _player->clearUserState();
+        _player->session()->clearUserState();
         QTRY_COMPARE(_model->rowCount(), 0);
         QCOMPARE(currentRow(), -1);
     }
@@ -163,7 +163,7 @@ private slots:
         _shared->likes.toggle(u"f0"_s, Track());
         QCOMPARE(likedRows.property("count").toInt(), 2);
         QCOMPARE(likedRows.data(likedRows.index(0), LikedTracksModel::IdRole).toString(), u"f1"_s);
-        _player->clearUserState();
+        _player->session()->clearUserState();
         QCOMPARE(likedRows.rowCount(), 0);
     }
 };

@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(_model->minutes(), 0);
         QVERIFY(!_model->canStart());
         _model->startTimer();
-        QVERIFY(!_player->sleepEndsAt().has_value());
+        QVERIFY(!_player->sleepTimer()->endsAt().has_value());
         QVERIFY(!_model->running());
     }
 
@@ -256,8 +256,8 @@ private slots:
         _model->startTimer();
         QVERIFY(_model->running());
         QVERIFY(running.count() >= 1);
-        QVERIFY(_player->sleepEndsAt().has_value());
-        const qint64 ms = before.msecsTo(*_player->sleepEndsAt());
+        QVERIFY(_player->sleepTimer()->endsAt().has_value());
+        const qint64 ms = before.msecsTo(*_player->sleepTimer()->endsAt());
         QVERIFY2(ms >= 15 * 60 * 1000 && ms < 15 * 60 * 1000 + 60'000, qPrintable(QString::number(ms)));
         QVERIFY(_model->remaining().startsWith(u"1"_s)); // 15:00 or 14:59
         QCOMPARE(_model->remaining().size(), 5);
