@@ -1,30 +1,22 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "widgets"
 import Sonvira.Appearance
 
 // Asks a guest to sign in after the 10-second limit stopped a track.
-Popup {
+DialogShell {
     id: root
     objectName: "guestLimitDialog"
+    title: "Войдите для полного доступа"
 
     signal signInRequested()
 
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(parent ? parent.width - 48 : 320, 340)
-    modal: true
-    dim: true
+    maxWidth: 340
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: 24
 
-    background: Rectangle {
-        color: ThemeProvider.surface
-        radius: 20
-    }
-
-    contentItem: ColumnLayout {
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "Войдите для полного доступа"
+    ColumnLayout {
+        width: parent.width
         spacing: 12
 
         Text {

@@ -1,14 +1,16 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "widgets"
 import Sonvira.Appearance
 import Sonvira.Service
 
 // Offers a newer build; a mandatory one has no "Позже" and cannot be dismissed. Any way of closing
 // other than "Обновить" declines.
-Popup {
+DialogShell {
     id: root
     objectName: "updateOffer"
+    title: "Доступно обновление " + root.info.versionName
 
     property var info: ({ versionName: "", notes: "", mandatory: false })
     property bool accepted: false
@@ -19,22 +21,12 @@ Popup {
         open()
     }
 
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(parent ? parent.width - 48 : 320, 360)
-    modal: true
-    dim: true
+    maxWidth: 360
     closePolicy: info.mandatory ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: 24
     onClosed: AppUpdater.answerOffer(accepted)
 
-    background: Rectangle {
-        color: ThemeProvider.surface
-        radius: 20
-    }
-
-    contentItem: ColumnLayout {
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "Доступно обновление " + root.info.versionName
+    ColumnLayout {
+        width: parent.width
         spacing: 12
 
         Text {

@@ -1,31 +1,23 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "widgets"
 import Sonvira.Appearance
 import Sonvira.Service
 
 // The update's download: shown while it runs and not dismissible; the bar is indeterminate until
 // the first share of the file is known.
-Popup {
+DialogShell {
     id: root
     objectName: "updateProgress"
+    title: "Загружаю обновление"
 
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(parent ? parent.width - 48 : 320, 360)
-    modal: true
-    dim: true
+    maxWidth: 360
     closePolicy: Popup.NoAutoClose
-    padding: 24
     visible: AppUpdater.downloading
 
-    background: Rectangle {
-        color: ThemeProvider.surface
-        radius: 20
-    }
-
-    contentItem: ColumnLayout {
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "Загружаю обновление"
+    ColumnLayout {
+        width: parent.width
         spacing: 0
 
         Text {

@@ -16,7 +16,8 @@ Rectangle {
     required property var user
     signal saved()
 
-    color: ThemeProvider.bg
+    // On the desktop the page takes the panel's colour and shape.
+    color: Window.width > 700 ? "transparent" : ThemeProvider.bg
 
     ProfileEditModel {
         id: editor
@@ -86,10 +87,11 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
+        // One column, centred on the desktop.
         Column {
             id: form
-            x: 20
             width: Math.min(parent.width - 40, 640)
+            x: Window.width > 700 ? (parent.width - width) / 2 : 20
             spacing: 12
             enabled: !editor.saving
 

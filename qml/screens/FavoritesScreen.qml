@@ -41,7 +41,9 @@ Item {
             x: 20
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
+            // The desktop's panel names the tab above the page.
             Text {
+                visible: Window.width <= 700
                 text: "Избранное"
                 color: ThemeProvider.text
                 font.pixelSize: 26

@@ -6,48 +6,95 @@ import Sonvira.Core
 import Sonvira.Service
 import Sonvira.Ui
 
-// The friend requests sheet: 82 % of the window's height from the bottom, closed by its button or
-// by dragging it down. Its state is built anew at every opening.
-Drawer {
+// The friend requests: on a phone a sheet 82 % of the window's height from the bottom, closed by its
+// button or by dragging it down; on the desktop a dialog in the middle of the window. Its state is
+// built anew at every opening.
+Item {
     id: root
-    objectName: "friendRequestsSheet"
+    objectName: "friendRequests"
+
+    // Up and still: the sheet all the way up, or the dialog in place.
+    readonly property bool opened: sheet.opened || dialog.opened
+    readonly property bool shown: sheet.visible || dialog.visible
 
     // An action was answered: the friends tab reloads.
     signal friendsChanged()
+    signal closed()
 
-    edge: Qt.BottomEdge
-    parent: Overlay.overlay
-    width: parent ? parent.width : 0
-    height: parent ? parent.height * 0.82 : 0
-    dragMargin: 0 // opened by its buttons only, never by a swipe from the window's edge
-    modal: true
+    function open() {
+        if (Window.width > 700)
+            dialog.open()
+        else
+            sheet.open()
+    }
+    function close() {
+        sheet.close()
+        dialog.close()
+    }
 
-    background: Rectangle {
-        color: ThemeProvider.surface
-        radius: 22
-        // Only the top corners are rounded.
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 22
+    Drawer {
+        id: sheet
+        objectName: "friendRequestsSheet"
+
+        edge: Qt.BottomEdge
+        parent: Overlay.overlay
+        width: parent ? parent.width : 0
+        height: parent ? parent.height * 0.82 : 0
+        dragMargin: 0 // opened by its buttons only, never by a swipe from the window's edge
+        modal: true
+        onClosed: root.closed()
+
+        background: Rectangle {
             color: ThemeProvider.surface
+            radius: 22
+            // Only the top corners are rounded.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 22
+                color: ThemeProvider.surface
+            }
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 22
+                anchors.rightMargin: 22
+                height: 1
+                color: ThemeProvider.border
+            }
         }
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.leftMargin: 22
-            anchors.rightMargin: 22
-            height: 1
-            color: ThemeProvider.border
+
+        contentItem: Loader {
+            Accessible.role: Accessible.Dialog
+            Accessible.name: "Заявки в друзья"
+            active: sheet.visible
+            sourceComponent: requestsView
         }
     }
 
-    contentItem: Loader {
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "Заявки в друзья"
-        active: root.visible
-        sourceComponent: Item {
+    DialogShell {
+        id: dialog
+        objectName: "friendRequestsDialog"
+        title: "Заявки в друзья"
+        maxWidth: 520
+        height: parent ? Math.min(parent.height * 0.82, 640) : 0
+        padding: 0
+        topPadding: 10
+        bottomPadding: 20
+        onClosed: root.closed()
+
+        Loader {
+            anchors.fill: parent
+            active: dialog.visible
+            sourceComponent: requestsView
+        }
+    }
+
+    Component {
+        id: requestsView
+
+        Item {
             id: content
             FriendRequestsModel {
                 id: requests
@@ -69,6 +116,7 @@ Drawer {
                 spacing: 14
 
                 Rectangle {
+                    visible: sheet.visible
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 40
                     height: 4
@@ -160,12 +208,16 @@ Drawer {
                     }
                 }
 
+                // In the dialog its line is kept while empty, so that a message never moves the rows
+                // under the pointer.
                 Text {
                     objectName: "friendRequestsStatus"
-                    visible: requests.status !== ""
+                    visible: dialog.visible || requests.status !== ""
                     width: parent.width
-                    wrapMode: Text.WordWrap
+                    wrapMode: dialog.visible ? Text.NoWrap : Text.WordWrap
+                    elide: Text.ElideRight
                     text: requests.status
+                    textFormat: Text.PlainText
                     color: requests.statusIsError ? "#e53935" : ThemeProvider.accent
                     font.pixelSize: 13
                 }
@@ -229,6 +281,7 @@ Drawer {
                         Text {
                             width: parent.width
                             text: row.shownName
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: ThemeProvider.text
                             font.pixelSize: 14
@@ -237,6 +290,7 @@ Drawer {
                         Text {
                             width: parent.width
                             text: "@" + row.username
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: ThemeProvider.textDim
                             font.pixelSize: 12

@@ -57,7 +57,9 @@ Item {
                 Column {
                     x: 20
                     anchors.verticalCenter: parent.verticalCenter
+                    // The desktop's panel names the tab above the page.
                     Text {
+                        visible: Window.width <= 700
                         text: "Друзья"
                         color: ThemeProvider.text
                         font.pixelSize: 26

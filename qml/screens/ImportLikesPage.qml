@@ -16,7 +16,8 @@ Rectangle {
 
     readonly property bool running: model.running
 
-    color: ThemeProvider.bg
+    // On the desktop the page takes the panel's colour and shape.
+    color: Window.width > 700 ? "transparent" : ThemeProvider.bg
 
     ImportModel {
         id: model
@@ -62,12 +63,13 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
 
+        // One column, centred on the desktop.
         Column {
             id: column
-            x: 16
+            readonly property real contentWidth: Math.min(parent.width - 32, 640)
+            x: Window.width > 700 ? (parent.width - contentWidth) / 2 : 16
             y: 8
-            width: parent.width - 32
-            readonly property real contentWidth: Math.min(width, 640)
+            width: Window.width > 700 ? contentWidth : parent.width - 32
 
             Text {
                 width: column.contentWidth

@@ -192,6 +192,6 @@ Item {
         inPlayer: true
         onInfoRequested: track => info.openFor(track)
     }
-    PlayerTrackInfo { id: info }
+    TrackInfoDialog { id: info; inPlayer: true }
     SnackBar { id: snack }
 }

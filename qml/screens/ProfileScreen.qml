@@ -48,18 +48,26 @@ Item {
                 width: parent.width
                 spacing: 0
 
-                Item {
-                    id: banner
-                    width: parent.width
-                    height: 270
-
-                    BannerBackground {
-                        anchors.fill: parent
-                        source: ServiceAddresses.imageUrl(profile.bannerUrl)
+                ProfileHeader {
+                    objectPrefix: "profile"
+                    bannerSource: ServiceAddresses.imageUrl(profile.bannerUrl)
+                    avatarSource: ServiceAddresses.imageUrl(profile.avatarUrl)
+                    avatarName: "Редактировать профиль"
+                    onAvatarClicked: root.openEditor()
+                    name: profile.shownName
+                    handle: profile.handle
+                    trailing: SolidButton {
+                        objectName: "signOutButton"
+                        text: "Выйти"
+                        icon: "\ue879"
+                        onClicked: ApiService.startLogout()
                     }
+
+                    // The desktop's panel names the tab above the page.
                     Text {
                         x: 20
                         y: 18
+                        visible: Window.width <= 700
                         text: "Профиль"
                         color: ThemeProvider.text
                         font.pixelSize: 26
@@ -74,53 +82,9 @@ Item {
                         icon: "\ue3c9"
                         onClicked: root.openEditor()
                     }
-                    Row {
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        anchors.margins: 20
-                        spacing: 14
-
-                        AvatarBadge {
-                            objectName: "profileAvatar"
-                            diameter: 68
-                            source: ServiceAddresses.imageUrl(profile.avatarUrl)
-                            name: "Редактировать профиль"
-                            onClicked: root.openEditor()
-                        }
-                        Column {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 68 - signOut.width - 2 * parent.spacing
-                            spacing: 2
-                            Text {
-                                objectName: "profileName"
-                                width: parent.width
-                                text: profile.shownName
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: ThemeProvider.text
-                                font.pixelSize: 22
-                                font.weight: 800
-                            }
-                            Text {
-                                objectName: "profileHandle"
-                                width: parent.width
-                                text: profile.handle
-                                elide: Text.ElideRight
-                                color: ThemeProvider.textDim
-                                font.pixelSize: 14
-                            }
-                        }
-                        SolidButton {
-                            id: signOut
-                            objectName: "signOutButton"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Выйти"
-                            icon: "\ue879"
-                            onClicked: ApiService.startLogout()
-                        }
-                    }
                 }
+                // On the desktop the counters keep their distance from the banner.
+                Item { width: 1; height: 16; visible: Window.width > 700 }
 
                 Row {
                     id: stats
@@ -129,14 +93,14 @@ Item {
                     spacing: 10
                     readonly property real cardWidth: (width - 2 * spacing) / 3
 
-                    StatCard { width: stats.cardWidth; icon: "\ue87d"; value: Likes.count; label: "Избранное" }
-                    StatCard {
+                    ProfileHeader.Counter { width: stats.cardWidth; icon: "\ue87d"; value: Likes.count; label: "Избранное" }
+                    ProfileHeader.Counter {
                         width: stats.cardWidth
                         icon: "\ue03d"
                         value: PlayerProvider.queueLength
                         label: "В очереди"
                     }
-                    StatCard {
+                    ProfileHeader.Counter {
                         objectName: "sessionCard"
                         width: stats.cardWidth
                         icon: "\ue425"
@@ -159,42 +123,6 @@ Item {
                     x: 16
                     width: parent.width - 32
                 }
-            }
-        }
-    }
-
-    component StatCard: Rectangle {
-        id: card
-        property string icon
-        property var value
-        property string label
-        height: 96
-        radius: ThemeProvider.r(16)
-        color: ThemeProvider.surface
-        border.width: 1
-        border.color: ThemeProvider.border
-        Column {
-            anchors.centerIn: parent
-            spacing: 4
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: card.icon
-                font.family: "Material Icons"
-                font.pixelSize: 20
-                color: ThemeProvider.accent
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: card.value
-                color: ThemeProvider.text
-                font.pixelSize: 20
-                font.weight: 800
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: card.label
-                color: ThemeProvider.alpha(ThemeProvider.text, 0.4)
-                font.pixelSize: 12
             }
         }
     }

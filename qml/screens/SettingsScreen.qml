@@ -34,7 +34,9 @@ Item {
             y: 16
             width: page.width - 32
 
+            // The desktop's panel names the tab above the page.
             Text {
+                visible: Window.width <= 700
                 leftPadding: 4
                 text: "Настройки"
                 font.pixelSize: 26
@@ -42,7 +44,7 @@ Item {
                 font.letterSpacing: -1
                 color: ThemeProvider.text
             }
-            Item { width: 1; height: 16 }
+            Item { width: 1; height: 16; visible: Window.width <= 700 }
             SectionLabel { text: "Воспроизведение" }
             Item { width: 1; height: 8 }
             PlaybackCard { settings: settings }

@@ -13,7 +13,8 @@ Rectangle {
 
     required property string username
 
-    color: ThemeProvider.bg
+    // On the desktop the page takes the panel's colour and shape.
+    color: Window.width > 700 ? "transparent" : ThemeProvider.bg
 
     PublicProfileModel {
         id: profile
@@ -57,55 +58,15 @@ Rectangle {
             width: parent.width
             spacing: 16
 
-            Item {
-                width: parent.width
+            ProfileHeader {
                 height: 250
-                BannerBackground {
-                    anchors.fill: parent
-                    source: ServiceAddresses.imageUrl(profile.bannerUrl)
-                }
+                objectPrefix: "publicProfile"
+                bannerSource: ServiceAddresses.imageUrl(profile.bannerUrl)
+                avatarSource: ServiceAddresses.imageUrl(profile.avatarUrl)
+                ringed: true
+                name: profile.shownName
+                handle: "@" + root.username
                 RoundBack { x: 12; y: 12; onClicked: root.StackView.view.pop() }
-                Row {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.margins: 20
-                    spacing: 14
-                    Rectangle {
-                        width: 84
-                        height: 84
-                        radius: 42
-                        color: ThemeProvider.bg
-                        AvatarBadge {
-                            anchors.centerIn: parent
-                            diameter: 78
-                            badge: false
-                            source: ServiceAddresses.imageUrl(profile.avatarUrl)
-                        }
-                    }
-                    Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 84 - parent.spacing
-                        spacing: 2
-                        Text {
-                            objectName: "publicProfileName"
-                            width: parent.width
-                            text: profile.shownName
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            color: ThemeProvider.text
-                            font.pixelSize: 22
-                            font.weight: 800
-                        }
-                        Text {
-                            width: parent.width
-                            text: "@" + root.username
-                            elide: Text.ElideRight
-                            color: ThemeProvider.textDim
-                            font.pixelSize: 14
-                        }
-                    }
-                }
             }
 
             Text {
@@ -114,6 +75,7 @@ Rectangle {
                 visible: profile.bio !== ""
                 wrapMode: Text.WordWrap
                 text: profile.bio
+                textFormat: Text.PlainText
                 color: ThemeProvider.alpha(ThemeProvider.text, 0.65)
                 font.pixelSize: 15
             }
@@ -137,9 +99,9 @@ Rectangle {
                 spacing: 10
                 visible: profile.showsTotals
                 readonly property real cardWidth: (width - 2 * spacing) / 3
-                TotalCard { width: totals.cardWidth; value: profile.plays; label: "прослушиваний" }
-                TotalCard { width: totals.cardWidth; value: profile.listened; label: "слушает" }
-                TotalCard { width: totals.cardWidth; value: profile.favorites; label: "лайков" }
+                ProfileHeader.Counter { width: totals.cardWidth; value: profile.plays; label: "прослушиваний" }
+                ProfileHeader.Counter { width: totals.cardWidth; value: profile.listened; label: "слушает" }
+                ProfileHeader.Counter { width: totals.cardWidth; value: profile.favorites; label: "лайков" }
             }
         }
     }
@@ -166,34 +128,6 @@ Rectangle {
             name: "Назад"
             radius: parent.radius
             onActivated: parent.clicked()
-        }
-    }
-
-    component TotalCard: Rectangle {
-        id: card
-        property var value
-        property string label
-        height: 78
-        radius: ThemeProvider.r(16)
-        color: ThemeProvider.surface
-        border.width: 1
-        border.color: ThemeProvider.border
-        Column {
-            anchors.centerIn: parent
-            spacing: 4
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: card.value
-                color: ThemeProvider.text
-                font.pixelSize: 18
-                font.weight: 800
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: card.label
-                color: ThemeProvider.textMute
-                font.pixelSize: 12
-            }
         }
     }
 }

@@ -89,7 +89,9 @@ Item {
                         readonly property bool selected: index === root.current
                         readonly property bool lit: selected || rowHover.hovered
                         objectName: "navRow" + index
-                        width: parent.width
+                        // The part the sidebar shows, so that the highlight keeps the margin on the
+                        // right as on the left, and the focus ring is not cut off.
+                        width: Math.min(parent.width, root.width - 20)
                         height: 44
                         radius: ThemeProvider.r(10)
                         color: selected ? ThemeProvider.surface3
@@ -99,11 +101,7 @@ Item {
 
                         HoverHandler { id: rowHover; cursorShape: Qt.PointingHandCursor }
                         MouseArea { anchors.fill: parent; onClicked: root.selected(row.index) }
-                        // Over the part of the row the sidebar shows, so that its ring is not cut off.
                         PressTarget {
-                            anchors.fill: undefined
-                            width: Math.min(row.width, root.width - 20)
-                            height: row.height
                             role: Accessible.PageTab
                             name: row.modelData.label
                             radius: row.radius

@@ -2,12 +2,13 @@ import QtQuick
 import Sonvira.Appearance
 
 // A profile's banner: the image when there is an address, else a diagonal accent gradient; under a
-// shade that darkens the top and runs into the page at the bottom.
+// shade that darkens the top and runs into the page's colour (`fadeTo`) at the bottom.
 Item {
     id: root
 
     // A full address (ServiceAddresses.imageUrl) or empty.
     property url source
+    property color fadeTo: ThemeProvider.bg
 
     clip: true
 
@@ -39,7 +40,7 @@ Item {
         gradient: Gradient {
             GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.25) }
             GradientStop { position: 0.55; color: "transparent" }
-            GradientStop { position: 1; color: ThemeProvider.bg }
+            GradientStop { position: 1; color: root.fadeTo }
         }
     }
 }

@@ -13,7 +13,8 @@ import Sonvira.Service
 // the sheet's own fallbacks act once it left. Whether the track is liked or downloaded is read once
 // when it opens. Every entry closes the sheet, then acts. Two looks: the rows' track menu, which
 // slides up under a hairline, and the full player's options (`inPlayer`), an outlined panel with the
-// track's cover and "О треке".
+// track's cover and "О треке". On the desktop the rows' track menu is a dialog in the middle of the
+// window, outlined all round.
 Popup {
     id: root
 
@@ -48,6 +49,7 @@ Popup {
     property real _shown: 1
     readonly property color _iconColor: inPlayer ? ThemeProvider.textDim : ThemeProvider.text
     readonly property string _prefix: inPlayer ? "option" : "menu"
+    readonly property bool _centred: !inPlayer && parent !== null && parent.width > 700
 
     objectName: inPlayer ? "playerOptions" : "trackMenu"
     parent: Overlay.overlay
@@ -55,9 +57,9 @@ Popup {
     dim: true
     // Takes the keys while open, so Escape closes it like a tap outside.
     focus: true
-    width: parent ? Math.min(parent.width, 640) : 390
+    width: !parent ? 390 : _centred ? Math.min(parent.width - 48, 520) : Math.min(parent.width, 640)
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
+    y: !parent ? 0 : _centred ? (parent.height - height) / 2 : parent.height - height
     leftPadding: 16
     rightPadding: 16
     topPadding: 20
@@ -66,35 +68,36 @@ Popup {
     Overlay.modal: Rectangle { color: "#8a000000" }
 
     enter: Transition {
-        enabled: !root.inPlayer && ThemeProvider.animationsEnabled
+        enabled: !root.inPlayer && !root._centred && ThemeProvider.animationsEnabled
         NumberAnimation { property: "_shown"; from: 0; to: 1; duration: 200; easing.type: Easing.OutCubic }
     }
     exit: Transition {
-        enabled: !root.inPlayer && ThemeProvider.animationsEnabled
+        enabled: !root.inPlayer && !root._centred && ThemeProvider.animationsEnabled
         NumberAnimation { property: "_shown"; from: 1; to: 0; duration: 200; easing.type: Easing.InCubic }
     }
-    onAboutToShow: if (inPlayer || !ThemeProvider.animationsEnabled) _shown = 1
+    onAboutToShow: if (inPlayer || _centred || !ThemeProvider.animationsEnabled) _shown = 1
     onClosed: opener = null
 
-    // Top corners rounded with a fixed 24 (the bottom ones square): the track menu with a hairline
-    // along its top, the player's options outlined.
+    // Corners rounded with a fixed 24, the bottom ones square along the window's edge: the track menu
+    // with a hairline along its top, the player's options and the centred menu outlined.
     background: Item {
+        readonly property bool outlined: root.inPlayer || root._centred
         clip: true
         transform: Translate { y: (1 - root._shown) * root.height }
         Rectangle {
-            visible: !root.inPlayer
+            visible: !parent.outlined
             width: parent.width
             height: parent.height + 24
             radius: 24
             color: ThemeProvider.border
         }
         Rectangle {
-            y: root.inPlayer ? 0 : 0.5
+            y: parent.outlined ? 0 : 0.5
             width: parent.width
-            height: parent.height + 24
+            height: parent.height + (root._centred ? 0 : 24)
             radius: 24
             color: ThemeProvider.surface
-            border.width: root.inPlayer ? 1 : 0
+            border.width: parent.outlined ? 1 : 0
             border.color: ThemeProvider.border
         }
     }
@@ -104,7 +107,9 @@ Popup {
         Accessible.name: "Действия с треком"
         transform: Translate { y: (1 - root._shown) * root.height }
 
+        // Kept in the layout when centred, so the sheet is the same height in both places.
         Rectangle {
+            opacity: root._centred ? 0 : 1
             anchors.horizontalCenter: parent.horizontalCenter
             width: 36
             height: 4

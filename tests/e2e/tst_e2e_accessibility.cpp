@@ -144,9 +144,9 @@ class TestE2eAccessibility : public SignedInAppTest
     // friend requests) and "settings" (the sleep timer and the log opened).
     void show(const QString& screen)
     {
-        if (QObject* requests = object(u"friendRequestsSheet"_s); requests && requests->property("visible").toBool()) {
+        if (QObject* requests = object(u"friendRequests"_s); requests && requests->property("shown").toBool()) {
             click(item(u"friendRequestsClose"_s));
-            QTRY_VERIFY(!requests->property("visible").toBool());
+            QTRY_VERIFY(!requests->property("shown").toBool());
         }
         showPlayer(false);
         if (screen == "home"_L1 || screen == "player"_L1) {
@@ -170,7 +170,7 @@ class TestE2eAccessibility : public SignedInAppTest
             QTRY_VERIFY(shown(u"friendsAddButton"_s));
             if (screen == "requests"_L1) {
                 click(item(u"friendsAddButton"_s));
-                QTRY_COMPARE(object(u"friendRequestsSheet"_s)->property("position").toDouble(), 1.0);
+                QTRY_VERIFY(object(u"friendRequests"_s)->property("opened").toBool());
             }
         } else if (screen == "settings"_L1) {
             showTab(4);

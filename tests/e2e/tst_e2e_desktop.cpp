@@ -6,6 +6,7 @@
 #include "ui/LyricsCache.h"
 
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <qcorotask.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +37,26 @@ class TestE2eDesktop : public SignedInAppTest
                 return false;
         }
         return true;
+    }
+    // The texts the tab shown draws, its pushed pages included.
+    QStringList shownPageTexts()
+    {
+        QStringList texts;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+            if (!at->isVisible() || at->opacity() == 0)
+                return;
+            if (at->inherits("QQuickText"))
+                texts << at->property("text").toString();
+            for (QQuickItem* child : at->childItems())
+                collect(child);
+        };
+        collect(item(u"pages"_s));
+        return texts;
+    }
+    bool settled(int tab)
+    {
+        QObject* stack = object(u"tabStack%1"_s.arg(tab));
+        return stack && !stack->property("busy").toBool();
     }
 
 private slots:
@@ -233,6 +256,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::mouseMove(window, item(u"topBar"_s)->mapToScene(QPointF(300, 30)).toPoint());
         QTRY_COMPARE(item(u"sidebar"_s)->width(), 72.0);
+        // The current row's highlight keeps the collapsed sidebar's margin on both sides.
+        QQuickItem* current = item(u"navRow%1"_s.arg(shell->property("tab").toInt()));
+        const QRectF bar = item(u"sidebar"_s)->mapRectToScene(item(u"sidebar"_s)->boundingRect());
+        const QRectF highlight = current->mapRectToScene(current->boundingRect());
+        QCOMPARE(highlight.left(), bar.left() + 10);
+        QCOMPARE(highlight.right(), bar.right() - 10);
 
         key(Qt::Key_Tab);
         QQuickItem* focused = window->activeFocusItem();
@@ -264,6 +293,45 @@ private slots:
         key(Qt::Key_Space);
         QTRY_VERIFY(player->playing());
         field->setProperty("text", QString());
+    }
+
+    // The panel's top bar names the tab, so the tab's screen leaves its own heading out.
+    void eachPageHasTheTopBarsTitleAlone_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("library") << 1 << u"Любимое"_s << u"Избранное"_s;
+        QTest::newRow("profile") << 2 << u"Профиль"_s << u"Профиль"_s;
+        QTest::newRow("friends") << 3 << u"Друзья"_s << u"Друзья"_s;
+        QTest::newRow("settings") << 4 << u"Настройки"_s << u"Настройки"_s;
+    }
+    void eachPageHasTheTopBarsTitleAlone()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, title);
+        QFETCH(QString, heading);
+        _app->setTabRequest(tab);
+        QTRY_VERIFY(settled(tab));
+        QCOMPARE(item(u"topBar"_s)->property("text").toString(), title);
+        QVERIFY(!shownPageTexts().contains(heading));
+    }
+
+    // A page pushed over a tab takes the panel's colour, so the panel keeps its rounded corners, and
+    // its one column stands in the middle of the panel.
+    void thePushedEditorLiesInThePanel()
+    {
+        _app->setTabRequest(2);
+        QTRY_VERIFY(item(u"editProfileButton"_s) && item(u"editProfileButton"_s)->isVisible());
+        click(item(u"editProfileButton"_s));
+        QTRY_VERIFY(settled(2) && item(u"editBanner"_s) && item(u"editBanner"_s)->isVisible());
+        QCOMPARE(object(u"editProfileScreen"_s)->property("color").value<QColor>().alpha(), 0);
+        const QRectF pages = item(u"pages"_s)->mapRectToScene(item(u"pages"_s)->boundingRect());
+        const QRectF column = item(u"editBanner"_s)->mapRectToScene(item(u"editBanner"_s)->boundingRect());
+        QCOMPARE(column.width(), 640.0);
+        QVERIFY(qAbs(column.center().x() - pages.center().x()) < 1);
+        key(Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(settled(2) && item(u"editBanner"_s) == nullptr);
     }
 
     // A track's lyrics are asked for by the view that shows them, once: nothing while the lyrics

@@ -63,6 +63,17 @@ class TestE2eSession : public SignedInAppTest
         QObject* menu = object(u"trackMenu"_s);
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
+        // Along the bottom of a phone; in the middle of a desktop's window, at most 520 wide.
+        const QSize window = _app->window()->size();
+        const qreal width = menu->property("width").toReal(), height = menu->property("height").toReal();
+        if (window.width() > 700) {
+            QVERIFY(width <= 520);
+            QCOMPARE(menu->property("y").toReal(), (window.height() - height) / 2);
+        } else {
+            QCOMPARE(width, qreal(window.width()));
+            QCOMPARE(menu->property("y").toReal() + height, qreal(window.height()));
+        }
+        QCOMPARE(menu->property("x").toReal(), (window.width() - width) / 2);
         QQuickItem* chosen = item(entry);
         QVERIFY(chosen);
         if (!label.isEmpty())

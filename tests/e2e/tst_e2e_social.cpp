@@ -78,12 +78,24 @@ private slots:
         QTRY_COMPARE(item(u"friendsCount"_s)->property("text").toString(), u"Пока никого"_s);
         click(item(u"friendsAddButton"_s));
         QTRY_VERIFY(item(u"friendNameInput"_s) && item(u"friendNameInput"_s)->isVisible());
-        QTRY_VERIFY(object(u"friendRequestsSheet"_s)->property("position").toDouble() == 1.0);
+        QTRY_VERIFY(object(u"friendRequests"_s)->property("opened").toBool());
+        // On the desktop the requests are a dialog in the middle of the window, at most 520 wide.
+        QObject* dialog = object(u"friendRequestsDialog"_s);
+        QVERIFY(dialog->property("visible").toBool());
+        QVERIFY(!object(u"friendRequestsSheet"_s)->property("visible").toBool());
+        const qreal width = dialog->property("width").toReal();
+        QVERIFY(width <= 520);
+        QCOMPARE(dialog->property("x").toReal(), (1280 - width) / 2);
+        QCOMPARE(dialog->property("y").toReal(), (800 - dialog->property("height").toReal()) / 2);
+
+        const qreal rowsTop = item(u"friendRequestsList"_s)->mapToScene(QPointF()).y();
         click(item(u"friendNameInput"_s));
         item(u"friendNameInput"_s)->setProperty("text", u"  boris "_s);
         click(item(u"friendSendButton"_s));
         QTRY_COMPARE(item(u"friendRequestsStatus"_s)->property("text").toString(),
                      u"Заявка отправлена: boris"_s);
+        // The message takes a line kept for it: the rows stay under the pointer.
+        QCOMPARE(item(u"friendRequestsList"_s)->mapToScene(QPointF()).y(), rowsTop);
         QTRY_COMPARE(userList("friendRequestsModel", "outgoing")->property("count").toInt(), 1);
         QCOMPARE(item(u"friendNameInput"_s)->property("text").toString(), QString());
 
