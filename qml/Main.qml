@@ -70,7 +70,7 @@ ApplicationWindow {
         // Whatever is left is finished at once when the splash ends.
         asynchronous: !SonviraApp.splashDone
         source: SonviraApp.loggedIn && !onboardingWelcomes ? "shell/SonviraShell.qml"
-                                                           : "screens/OnboardingScreen.qml"
+                                                           : "screens/onboarding/OnboardingScreen.qml"
         // Onboarding's welcome is seen to its end though the listener is signed in with its code.
         property bool onboardingWelcomes: false
         onLoaded: onboardingWelcomes = item.welcoming === true

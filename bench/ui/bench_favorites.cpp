@@ -7,7 +7,7 @@
 
 #include "ProcStatus.h"
 #include "core/Likes.h"
-#include "ui/LikedTracksModel.h"
+#include "ui/library/LikedTracksModel.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,5 +1,5 @@
 import QtQuick
-import "../screens"
+import "../screens/player"
 import Sonvira.Appearance
 import Sonvira.App
 import Sonvira.Playback

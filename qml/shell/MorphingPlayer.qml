@@ -1,5 +1,5 @@
 import QtQuick
-import "../screens"
+import "../screens/player"
 import "../widgets"
 import Sonvira.Appearance
 import Sonvira.Ui

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../screens"
+import "../screens/library"
 import "../widgets"
 import Sonvira.App
 import Sonvira.Appearance
@@ -84,10 +84,10 @@ Rectangle {
     // it imports on its first visit.
     readonly property var screens: [
         homeTab,
-        "../screens/LibraryScreen.qml",
-        "../screens/ProfileScreen.qml",
-        "../screens/FriendsScreen.qml",
-        "../screens/SettingsScreen.qml"
+        "../screens/library/LibraryScreen.qml",
+        "../screens/social/ProfileScreen.qml",
+        "../screens/social/FriendsScreen.qml",
+        "../screens/settings/SettingsScreen.qml"
     ]
     // The page stack of the tab shown: its screen at the bottom, pages pushed over it.
     readonly property StackView stack: {

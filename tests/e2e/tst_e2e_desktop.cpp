@@ -3,7 +3,7 @@
 #include "core/KeyValueStore.h"
 #include "playback/PlayerPositionNotifier.h"
 #include "playback/PlayerProvider.h"
-#include "ui/LyricsCache.h"
+#include "ui/lyrics/LyricsCache.h"
 
 #include <QAbstractItemModel>
 #include <QColor>

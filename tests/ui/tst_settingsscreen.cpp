@@ -90,7 +90,7 @@ private slots:
         _view = std::make_unique<QQuickView>();
         _view->setResizeMode(QQuickView::SizeRootObjectToView);
         QQmlComponent component(_view->engine());
-        component.setData("import QtQuick.Controls\nimport \"qrc:/Sonvira/screens\"\nStackView { "
+        component.setData("import QtQuick.Controls\nimport \"qrc:/Sonvira/screens/settings\"\nStackView { "
                           "initialItem: SettingsScreen {} }",
                           QUrl(u"qrc:/tests/SettingsTab.qml"_s));
         QObject* root = component.create();

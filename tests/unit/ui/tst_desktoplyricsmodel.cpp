@@ -2,8 +2,8 @@
 #include "FakeAudioPlayer.h"
 #include "FixtureTestCase.h"
 #include "playback/PlayerPositionNotifier.h"
-#include "ui/DesktopLyricsModel.h"
-#include "ui/LyricsCache.h"
+#include "ui/lyrics/DesktopLyricsModel.h"
+#include "ui/lyrics/LyricsCache.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

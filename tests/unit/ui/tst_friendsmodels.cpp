@@ -1,8 +1,8 @@
 #include "ClientHarness.h"
 #include "FixtureTestCase.h"
-#include "ui/FriendRequestsModel.h"
-#include "ui/FriendsModel.h"
-#include "ui/PublicProfileModel.h"
+#include "ui/social/FriendRequestsModel.h"
+#include "ui/social/FriendsModel.h"
+#include "ui/social/PublicProfileModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/Greeting.h"
+#include "ui/library/Greeting.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "FakeAudioPlayer.h"
 #include "FixtureTestCase.h"
 #include "TrackListAnswers.h"
-#include "ui/HomeModel.h"
+#include "ui/library/HomeModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>

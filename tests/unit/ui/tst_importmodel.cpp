@@ -2,7 +2,7 @@
 #include "FixtureTestCase.h"
 #include "library/DownloadsProvider.h"
 #include "library/LikeService.h"
-#include "ui/ImportModel.h"
+#include "ui/settings/ImportModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "core/AppLogger.h"
-#include "ui/LogModel.h"
+#include "ui/settings/LogModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

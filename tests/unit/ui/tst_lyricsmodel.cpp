@@ -1,8 +1,8 @@
 #include "LibraryHarness.h"
 #include "playback/PlayerPositionNotifier.h"
-#include "ui/DesktopLyricsModel.h"
-#include "ui/LyricsCache.h"
-#include "ui/LyricsModel.h"
+#include "ui/lyrics/DesktopLyricsModel.h"
+#include "ui/lyrics/LyricsCache.h"
+#include "ui/lyrics/LyricsModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

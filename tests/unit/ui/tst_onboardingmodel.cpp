@@ -1,6 +1,6 @@
 #include "ClientHarness.h"
 #include "FixtureTestCase.h"
-#include "ui/OnboardingModel.h"
+#include "ui/onboarding/OnboardingModel.h"
 
 #include <QJsonDocument>
 #include <QPointer>

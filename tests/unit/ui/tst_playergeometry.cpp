@@ -1,4 +1,4 @@
-#include "ui/PlayerGeometry.h"
+#include "ui/player/PlayerGeometry.h"
 
 #include <QTest>
 

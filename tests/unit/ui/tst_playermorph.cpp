@@ -1,4 +1,4 @@
-#include "ui/PlayerMorph.h"
+#include "ui/player/PlayerMorph.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractEventDispatcher>

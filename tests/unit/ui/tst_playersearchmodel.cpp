@@ -2,7 +2,7 @@
 #include "FakeAudioPlayer.h"
 #include "FixtureTestCase.h"
 #include "TrackListAnswers.h"
-#include "ui/PlayerSearchModel.h"
+#include "ui/player/PlayerSearchModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "ClientHarness.h"
 #include "FixtureTestCase.h"
-#include "ui/ProfileEditModel.h"
-#include "ui/ProfileImage.h"
+#include "ui/social/ProfileEditModel.h"
+#include "ui/social/ProfileImage.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ClientHarness.h"
 #include "FixtureTestCase.h"
-#include "ui/ProfileModel.h"
-#include "ui/SignInModel.h"
+#include "ui/social/ProfileModel.h"
+#include "ui/onboarding/SignInModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,8 +2,8 @@
 #include "SharedState.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
-#include "ui/LikedTracksModel.h"
-#include "ui/QueueModel.h"
+#include "ui/library/LikedTracksModel.h"
+#include "playback/QueueModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

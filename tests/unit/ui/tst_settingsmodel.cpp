@@ -3,9 +3,9 @@
 #include "core/BuildInfo.h"
 #include "core/KeyValueStore.h"
 #include "playback/PlayerProvider.h"
-#include "ui/DialMath.h"
-#include "ui/SettingsFormat.h"
-#include "ui/SettingsModel.h"
+#include "ui/settings/DialMath.h"
+#include "ui/settings/SettingsFormat.h"
+#include "ui/settings/SettingsModel.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
