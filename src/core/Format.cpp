@@ -7,3 +7,20 @@ QString fmtDuration(qint64 ms)
     const qint64 seconds = ms > 0 ? ms / 1000 : 0;
     return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
+
+QString fmtCount(int n, QStringView one, QStringView few, QStringView many)
+{
+    const int last = n % 10;
+    const int lastTwo = n % 100;
+    QStringView word = many;
+    if (last == 1 && lastTwo != 11)
+        word = one;
+    else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        word = few;
+    return u"%1 %2"_s.arg(n).arg(word);
+}
+
+QString Format::tracks(int n)
+{
+    return fmtCount(n, u"трек", u"трека", u"треков");
+}

@@ -9,6 +9,10 @@
 // negative durations read as 0.
 QString fmtDuration(qint64 ms);
 
+// A count and its noun in the form Russian gives that number: `one` after 1, 21, 101 (not 11),
+// `few` after 2–4, 22–24 (not 12–14), `many` after the rest and 0: 1 трек, 3 трека, 11 треков.
+QString fmtCount(int n, QStringView one, QStringView few, QStringView many);
+
 // Text formats for QML.
 class Format : public QObject
 {
@@ -20,4 +24,6 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE static QString duration(qint64 ms) { return fmtDuration(ms); }
+    // "1 трек", "2 трека", "5 треков".
+    Q_INVOKABLE static QString tracks(int n);
 };

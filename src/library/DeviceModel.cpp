@@ -1,5 +1,7 @@
 #include "library/DeviceModel.h"
 
+#include "core/Format.h"
+
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -70,7 +72,7 @@ QString DeviceModel::subtitle() const
     if (_loading)
         return u"Читаю музыку…"_s;
     if (!_songs.isEmpty())
-        return QString::number(_songs.size()) + u" треков "_s + buildInfo::onThisDevice();
+        return Format::tracks(int(_songs.size())) + u' ' + buildInfo::onThisDevice();
     return u"Всё, что есть "_s + buildInfo::onThisDevice();
 }
 

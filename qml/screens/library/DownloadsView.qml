@@ -58,7 +58,7 @@ Item {
                         objectName: "downloadsSubtitle"
                         width: parent.width
                         wrapMode: Text.WordWrap
-                        text: (root.count > 0 ? root.count + " треков · работает без интернета" : "Пока пусто")
+                        text: (root.count > 0 ? Format.tracks(root.count) + " · работает без интернета" : "Пока пусто")
                               + (root.pending > 0 ? " · лайков к отправке: " + root.pending : "")
                         color: ThemeProvider.textDim
                         font.pixelSize: 14

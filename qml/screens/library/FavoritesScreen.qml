@@ -59,7 +59,7 @@ Item {
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
-                    text: root.count + " треков"
+                    text: Format.tracks(root.count)
                     color: ThemeProvider.accent
                     font.pixelSize: 13
                     font.weight: 700

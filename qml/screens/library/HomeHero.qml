@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import "../../widgets"
 import Sonvira.Appearance
+import Sonvira.Core
 import Sonvira.Playback
 
 // The top of the home list: the hero card with the collage, the quick-play buttons and the
@@ -68,7 +69,7 @@ Column {
             Item { width: 1; height: 6 }
             Text {
                 objectName: "heroCount"
-                text: root.model.count > 0 ? root.model.count + " треков • сейчас" : "Загрузка..."
+                text: root.model.count > 0 ? Format.tracks(root.model.count) + " • сейчас" : "Загрузка..."
                 color: ThemeProvider.textMute
                 font.pixelSize: 12
             }

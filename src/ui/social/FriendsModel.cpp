@@ -1,5 +1,6 @@
 #include "ui/social/FriendsModel.h"
 
+#include "core/Format.h"
 #include "service/ServiceError.h"
 
 using namespace Qt::StringLiterals;
@@ -14,14 +15,7 @@ QString FriendsModel::countText(int friends)
 {
     if (friends <= 0)
         return u"Пока никого"_s;
-    const int last = friends % 10;
-    const int lastTwo = friends % 100;
-    QString word = u"друзей"_s;
-    if (last == 1 && lastTwo != 11)
-        word = u"друг"_s;
-    else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
-        word = u"друга"_s;
-    return QString::number(friends) + u' ' + word;
+    return fmtCount(friends, u"друг", u"друга", u"друзей");
 }
 
 void FriendsModel::setApi(ApiService* api)

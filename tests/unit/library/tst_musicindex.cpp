@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(model.data(model.index(0), DeviceModel::ArtistRole).toString(), u"Неизвестный"_s);
         QCOMPARE(model.data(model.index(0), DeviceModel::DurationRole).toString(), u"0:59"_s);
         QCOMPARE(app.downloads->localAudioPath(track.id()), std::optional(path));
-        QCOMPARE(model.subtitle(), u"1 треков на компьютере"_s); // a desktop's own music
+        QCOMPARE(model.subtitle(), u"1 трек на компьютере"_s); // a desktop's own music
 
         // Scanned again: the same id.
         QCoro::waitFor(model.load(false));
