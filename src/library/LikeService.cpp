@@ -11,6 +11,9 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcLikes, "sonvira.likes")
 
 LikeService::LikeService(Shared shared, QObject* parent)
@@ -93,6 +96,8 @@ QCoro::Task<LikeService::Outcome> LikeService::run(Track track, Control control,
 bool LikeService::toggleFavorite(const QString& id, const Track& fromControl)
 {
     const std::optional<Track> playing = _playingTrack && !id.isEmpty() ? _playingTrack(id) : std::nullopt;
+    if (_syncing)
+        _editedDuringSync.insert(id);
     return _likes->toggle(id, playing.value_or(fromControl));
 }
 
@@ -100,6 +105,8 @@ void LikeService::revertFavorite(const QString& id, bool wasFavorite, const Trac
 {
     if (id.isEmpty())
         return;
+    if (_syncing)
+        _editedDuringSync.insert(id);
     if (!wasFavorite)
         _likes->remove(id);
     else if (track.id() == id)
@@ -283,20 +290,38 @@ QCoro::Task<> LikeService::syncFromService(QPointer<QObject> failureView)
         favorites = co_await request;
         if (!self || !_api)
             co_return;
+        if (_session->signedInUser() != askedFor)
+            _editedDuringSync.clear(); // changes of the user signed in before
         // An answer for the user signed in before is dropped; the one signed in now is asked.
     } while (_session->signedInUser() && _session->signedInUser() != askedFor);
 
     if (_session->isLoggedIn()) {
         if (favorites) {
-            // The service wins; what is still queued offline reaches it with the replay and shows
-            // at the next sync.
+            // The service wins, except for the likes changed here while its answer was on the way:
+            // the answer may predate them. What is still queued offline reaches it with the replay
+            // and shows at the next sync.
+            const QSet<QString> edited = std::exchange(_editedDuringSync, {});
+            QList<Track> kept;
+            for (const Track& track : _likes->tracks()) {
+                if (edited.contains(track.id()))
+                    kept.append(track);
+            }
             syncFavorites(*favorites);
+            for (const QString& id : edited) {
+                const auto keptTrack = std::find_if(kept.cbegin(), kept.cend(),
+                                                    [&id](const Track& track) { return track.id() == id; });
+                if (keptTrack == kept.cend())
+                    _likes->remove(id);
+                else if (!_likes->contains(id))
+                    _likes->insert(*keptTrack);
+            }
             syncPendingLikes();
         } else if (_failureView) {
             emit notice(_failureView, refreshFailedNotice);
         }
     }
     _failureView.clear();
+    _editedDuringSync.clear();
     _setSyncing(false);
     emit syncEnded();
 }

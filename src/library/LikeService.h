@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -155,6 +156,7 @@ private:
     bool _replaying = false;
 
     bool _syncing = false;
+    QSet<QString> _editedDuringSync;    // the likes changed here while the running sync waits
     QPointer<QObject> _failureView;     // the view the running sync tells its failure
     std::optional<QString> _syncedUser; // the user name of the last sync by itself
 };

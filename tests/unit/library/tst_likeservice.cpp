@@ -325,7 +325,8 @@ private slots:
         QTest::addColumn<QString>("meanwhile"); // who is signed in when the first answer comes
         QTest::addColumn<int>("requests");
         QTest::addColumn<QStringList>("favorites");
-        QTest::newRow("refreshes join the running sync") << u"ann"_s << 1 << QStringList{u"first"_s};
+        QTest::newRow("refreshes join the running sync, the like made meanwhile stays")
+            << u"ann"_s << 1 << QStringList{u"first"_s, u"local"_s};
         QTest::newRow("a new user drops the old answer") << u"bob"_s << 2 << QStringList{u"second"_s};
         QTest::newRow("a sign-out drops the answer") << QString() << 1 << QStringList{u"local"_s};
     }
@@ -354,6 +355,37 @@ private slots:
 
         QCOMPARE(_server->requestCount("/api/favorites"), requests);
         QCOMPARE(idsOf(likes().tracks()), favorites);
+    }
+
+    // The service's answer may predate a like or an unlike made here while it was on the way: that
+    // change stays, the rest of the list is the service's.
+    void aLikeChangedDuringASyncOutlivesItsAnswer_data()
+    {
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QStringList>("favorites");
+        QTest::newRow("a like") << u"new"_s << QStringList{u"s1"_s, u"s2"_s, u"new"_s};
+        QTest::newRow("an unlike") << u"s1"_s << QStringList{u"s2"_s};
+    }
+    void aLikeChangedDuringASyncOutlivesItsAnswer()
+    {
+        QFETCH(QString, changed);
+        QFETCH(QStringList, favorites);
+        LibraryHarness& app = start();
+        app.likeService->toggleFavorite(u"s1"_s, trackOf(u"s1"_s));
+        HttpFixture::Answer slow = HttpFixture::Answer::json(favoritesAnswer({trackOf(u"s1"_s), trackOf(u"s2"_s)}));
+        slow.delayMs = 300;
+        _server->script("/api/favorites", slow);
+        app.signIn(u"ann"_s);
+        QTRY_COMPARE(_server->requestCount("/api/favorites"), 1);
+        QVERIFY(app.likeService->syncing());
+        app.likeService->toggleFavorite(changed, trackOf(changed));
+
+        QTRY_VERIFY(!app.likeService->syncing());
+        QCOMPARE(idsOf(likes().tracks()), favorites);
+        // The next sync's answer is the service's list again.
+        _server->script("/api/favorites", HttpFixture::Answer::json(favoritesAnswer({trackOf(u"s2"_s)})));
+        QCoro::waitFor(app.likeService->syncFromService());
+        QCOMPARE(idsOf(likes().tracks()), QStringList{u"s2"_s});
     }
 
     void aFailedRefreshDuringASyncIsToldOnce()
