@@ -50,7 +50,8 @@ QString partialName(const QString& name)
 QStringList leftovers(const QString& root)
 {
     static const QRegularExpression partial(u"^[A-Za-z0-9_-]+\\.partial$"_s);
-    QStringList found = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    QStringList found =
+        QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     found.removeIf([](const QString& name) { return !partial.match(name).hasMatch(); });
     return found;
 }

@@ -229,9 +229,8 @@ void DownloadsProvider::_deleteFolder(const QString& dir) const
     // A finished folder first takes its partial name: a deletion cut short (the program killed)
     // leaves what the next start removes, never a damaged download.
     const QString partial = DownloadFolder::partialName(dir);
-    const bool renamed =
-        !dir.endsWith(QLatin1String(DownloadFolder::partialSuffix)) && !QFileInfo::exists(partial) &&
-        QDir().rename(dir, partial);
+    const bool renamed = !dir.endsWith(QLatin1String(DownloadFolder::partialSuffix)) &&
+                         !QFileInfo::exists(partial) && QDir().rename(dir, partial);
     QDir(renamed ? partial : dir).removeRecursively();
 }
 

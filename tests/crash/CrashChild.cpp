@@ -22,9 +22,9 @@
 #include "core/Settings.h"
 #include "library/DownloadsProvider.h"
 #include "library/LikeService.h"
+#include "platform/QuitSignals.h"
 #include "playback/PlayerProvider.h"
 #include "playback/PlayerStateRecord.h"
-#include "platform/QuitSignals.h"
 #include "service/ApiService.h"
 
 #include <QFileInfo>

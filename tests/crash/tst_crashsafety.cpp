@@ -181,7 +181,8 @@ private slots:
             // finished one when this run removes it again.
             if (mode == "download"_L1)
                 QTRY_VERIFY2_WITH_TIMEOUT(markedFolders(downloadsRoot).isEmpty(),
-                                          qPrintable(markedFolders(downloadsRoot).join(u", "_s)), kLineTimeoutMs);
+                                          qPrintable(markedFolders(downloadsRoot).join(u", "_s)),
+                                          kLineTimeoutMs);
             const QStringList stray = QDir(storeDir).entryList({u"*.damaged-*"_s});
             QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u", "_s)));
 

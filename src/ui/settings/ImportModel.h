@@ -19,8 +19,8 @@
 // One status request is in flight at a time (a tick while one waits is skipped), and an answer that
 // arrives once the job has left "running" is dropped, so a late answer can neither overwrite the
 // final message nor finish twice. A status request without a readable answer is asked again; after
-// three in a row the page says "Не удалось узнать, как идёт импорт" and stops polling. The polling dies with the model (the page). The token is only
-// passed on: never kept, shown or logged.
+// three in a row the page says "Не удалось узнать, как идёт импорт" and stops polling. The polling
+// dies with the model (the page). The token is only passed on: never kept, shown or logged.
 class ImportModel : public QObject
 {
     Q_OBJECT

@@ -170,7 +170,8 @@ private slots:
         QTest::newRow("unreadable status answers")
             << started << HttpFixture::Answer::json("not json") << u"Не удалось узнать, как идёт импорт"_s;
         QTest::newRow("status answers of the wrong types")
-            << started << HttpFixture::Answer::json(R"({"state": "reading", "total": "many", "done": 0, "matched": 0})")
+            << started
+            << HttpFixture::Answer::json(R"({"state": "reading", "total": "many", "done": 0, "matched": 0})")
             << u"Не удалось узнать, как идёт импорт"_s;
     }
     void failures()
