@@ -4,6 +4,7 @@
 #include "core/AppLogger.h"
 #include "core/KeyValueStore.h"
 #include "platform/DeepLink.h"
+#include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/UrlSchemeRegistration.h"
 #include "playback/PlayerProvider.h"
@@ -34,6 +35,11 @@ int main(int argc, char* argv[])
     if (!instance.start(launchFiles.isEmpty() ? launchLink.value_or(QString()) : launchFiles))
         return 0; // the running program took the link or the files
 
+    // A logout, `systemctl --user stop` or Ctrl+C quits like the program's own quit: the root's end
+    // writes the pending save. One that comes before the event loop runs is read once it runs.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
+
     RendererChoice::apply();
     SonviraApp root({KeyValueStore::defaultPath(),
                      launchFiles.isEmpty() ? launchLink : std::optional<QString>(), nullptr});
@@ -42,6 +48,12 @@ int main(int argc, char* argv[])
         root.receiveLink(launchFiles);
     if (!root.show())
         return 1;
+
+#if QT_CONFIG(sessionmanager)
+    // A session manager that asks for the data before the session ends gets the pending save at once.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &root,
+                     [&root] { root.player()->flushPendingSave(); });
+#endif
 
     // The audio engine starts, and the "sonvira://" handler is registered, once the first frame is on
     // screen: loading libmpv, and on a first start writing a file and running xdg-mime, would

@@ -12,7 +12,6 @@ bool Likes::toggle(const QString& id, const Track& stored)
     else if (!liked)
         _tracks.remove(id);
     _changed();
-    emit edited();
     emit toggled();
     return liked;
 }
@@ -23,14 +22,12 @@ void Likes::insert(const Track& track)
         return;
     _tracks.insert(track);
     _changed();
-    emit edited();
 }
 
 void Likes::remove(const QString& id)
 {
     _tracks.remove(id);
     _changed();
-    emit edited();
 }
 
 void Likes::replace(const QList<Track>& tracks)

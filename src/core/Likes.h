@@ -42,11 +42,8 @@ public:
     void clear();
 
 signals:
-    // After every change.
+    // After every change: single likes, a replacement (the service's list, the restore), a clear.
     void changed();
-    // After a change of single likes (toggle, insert, remove), not a replacement or a clear: what
-    // the saved state must keep.
-    void edited();
     // At the end of every toggle.
     void toggled();
 

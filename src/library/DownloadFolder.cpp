@@ -42,6 +42,26 @@ QString safeName(const QString& id)
     return name.replace(unsafe, u"_"_s);
 }
 
+QString partialName(const QString& name)
+{
+    return name + QLatin1String(partialSuffix);
+}
+
+QStringList leftovers(const QString& root)
+{
+    static const QRegularExpression partial(u"^[A-Za-z0-9_-]+\\.partial$"_s);
+    QStringList found =
+        QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    found.removeIf([](const QString& name) { return !partial.match(name).hasMatch(); });
+    return found;
+}
+
+void removeLeftovers(const QString& root, const QStringList& names)
+{
+    for (const QString& name : names)
+        QDir(root + u'/' + name).removeRecursively();
+}
+
 QString savedAtText(const QDateTime& savedAt)
 {
     return savedAt.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
@@ -101,6 +121,8 @@ QList<DownloadedTrack> scan(const QString& root)
     QList<DownloadedTrack> found;
     QHash<QString, qsizetype> byId;
     for (const QString& name : folders) {
+        if (name.endsWith(QLatin1String(partialSuffix)))
+            continue;
         std::optional<DownloadedTrack> download = read(root + u'/' + name);
         if (!download)
             continue;

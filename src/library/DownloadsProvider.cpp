@@ -74,7 +74,18 @@ QCoro::Task<> DownloadsProvider::init()
         qCDebug(lcDownloads) << "cannot create the downloads folder";
         co_return;
     }
+    // What downloads left unfinished goes before the first scan. The list is taken here, before any
+    // download of this run can begin, so that none of its folders is among them.
+    const QStringList leftovers = DownloadFolder::leftovers(root);
     _root = root;
+    QPointer<DownloadsProvider> self(this);
+    if (!leftovers.isEmpty()) {
+        qCDebug(lcDownloads) << "removing unfinished downloads:" << leftovers;
+        QFuture<void> removing = QtConcurrent::run(&DownloadFolder::removeLeftovers, root, leftovers);
+        co_await removing;
+        if (!self)
+            co_return;
+    }
     QCoro::Task<> scanning = scan();
     co_await scanning;
 }
@@ -191,8 +202,13 @@ QString DownloadsProvider::_newFolderFor(const QString& id) const
     // Ids that differ only in replaced characters, and folders left damaged on disk, never share a
     // folder with a new download: the name gets a number until it is free.
     const QString base = DownloadFolder::safeName(id);
+    const auto taken = [this](const QString& name) {
+        return QFileInfo::exists(*_root + u'/' + name) ||
+               QFileInfo::exists(*_root + u'/' + DownloadFolder::partialName(name)) ||
+               _reservedFolders.contains(name);
+    };
     QString name = base;
-    for (int n = 2; QFileInfo::exists(*_root + u'/' + name) || _reservedFolders.contains(name); ++n)
+    for (int n = 2; taken(name); ++n)
         name = base + u'-' + QString::number(n);
     return name;
 }
@@ -208,8 +224,14 @@ bool DownloadsProvider::_isTrackFolder(const QString& dir) const
 
 void DownloadsProvider::_deleteFolder(const QString& dir) const
 {
-    if (_isTrackFolder(dir))
-        QDir(dir).removeRecursively();
+    if (!_isTrackFolder(dir))
+        return;
+    // A finished folder first takes its partial name: a deletion cut short (the program killed)
+    // leaves what the next start removes, never a damaged download.
+    const QString partial = DownloadFolder::partialName(dir);
+    const bool renamed = !dir.endsWith(QLatin1String(DownloadFolder::partialSuffix)) &&
+                         !QFileInfo::exists(partial) && QDir().rename(dir, partial);
+    QDir(renamed ? partial : dir).removeRecursively();
 }
 
 void DownloadsProvider::_setProgress(const QString& id, double offered)
@@ -256,7 +278,9 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
     _lastError.reset();
     announce(Change::Active);
 
+    // Written into its partial folder, which takes the folder's name once the download is whole.
     const QString name = _newFolderFor(id);
+    const QString partial = *_root + u'/' + DownloadFolder::partialName(name);
     const QString folder = *_root + u'/' + name;
     _reservedFolders.insert(name);
     const auto stop = std::make_shared<FileFetch::Stop>();
@@ -267,7 +291,7 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
     std::optional<QString> failure;
     bool hasCover = false;
     std::optional<QJsonObject> lyrics;
-    if (!QDir().mkpath(folder)) {
+    if (!QDir().mkpath(partial)) {
         failure = u"cannot create the folder"_s;
     } else {
         const auto onProgress = [self, id](double fraction) {
@@ -277,11 +301,11 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
         // The cover comes alongside the audio (a service may take a while to draw one); the lyrics
         // are one quick answer once both are on disk.
         QCoro::Task<std::optional<QString>> audio = FileFetch::toFile(
-            QUrl(_addresses->streamUrl(track)), folder + u'/' + QLatin1String(DownloadFolder::audioFile),
+            QUrl(_addresses->streamUrl(track)), partial + u'/' + QLatin1String(DownloadFolder::audioFile),
             onProgress, _options.stallTimeout, stop);
         QCoro::Task<std::optional<QString>> cover = FileFetch::toFile(
             QUrl(_addresses->downloadCoverUrl(track)),
-            folder + u'/' + QLatin1String(DownloadFolder::coverFile), [](double) {}, _options.stallTimeout,
+            partial + u'/' + QLatin1String(DownloadFolder::coverFile), [](double) {}, _options.stallTimeout,
             stop);
         failure = co_await audio;
         const std::optional<QString> coverFailure = co_await cover;
@@ -305,22 +329,24 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
     if (!failure && stop->requested())
         failure = u"stopped"_s;
     if (!failure) {
-        QSaveFile meta(folder + u'/' + QLatin1String(DownloadFolder::metaFile));
+        QSaveFile meta(partial + u'/' + QLatin1String(DownloadFolder::metaFile));
         const QByteArray text =
             DownloadFolder::metaJson(track, hasCover, lyrics, QDateTime::currentDateTime());
         if (!meta.open(QIODevice::WriteOnly) || meta.write(text) != text.size() || !meta.commit())
             failure = u"cannot write meta.json"_s;
+        else if (!QDir().rename(partial, folder))
+            failure = u"cannot move the partial folder in place"_s;
     }
 
     _stops.remove(id);
     if (stop->requested()) {
         // Removed while it ran: the partial folder goes, and nothing failed.
         qCDebug(lcDownloads).noquote() << u"download of %1 stopped"_s.arg(id);
-        _deleteFolder(folder);
+        _deleteFolder(partial);
     } else if (failure) {
         qCDebug(lcDownloads).noquote() << u"download of %1 failed: %2"_s.arg(id, *failure);
         _lastError = failedNotice.arg(track.title());
-        _deleteFolder(folder);
+        _deleteFolder(partial);
     } else {
         DownloadedTrack item;
         item.track = track;

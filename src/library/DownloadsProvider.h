@@ -32,7 +32,9 @@ struct DownloadsOptions
 
 // The offline store: tracks downloaded into a folder each under <app data>/downloads (audio, cover,
 // lyrics and meta.json), found again by a scan, removed, and looked up by id; and the paths of music
-// on the device.
+// on the device. A download is written into its partial folder and takes its folder's name once
+// whole, a removal renames the folder back before deleting it, and init removes the partial folders
+// a killed run left (DownloadFolder), so nothing unfinished stays on disk.
 //
 // Views show the downloads through DownloadsModel and the running ones through DownloadTasksModel.
 // All of it lives on the UI thread; the scan reads the folders on a pool thread and swaps its result
@@ -58,8 +60,8 @@ public:
         return QmlRootInstance<DownloadsProvider>::get();
     }
 
-    // Finds the root (<app data>/downloads, created when missing), then scans. Until the root is
-    // known, download and scan do nothing.
+    // Finds the root (<app data>/downloads, created when missing), removes what unfinished
+    // downloads left there, then scans. Until the root is known, download and scan do nothing.
     QCoro::Task<> init();
     // Rebuilds the list of downloads from the disk.
     QCoro::Task<> scan();

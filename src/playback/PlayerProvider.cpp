@@ -192,6 +192,7 @@ void PlayerProvider::addToQueue(const Track& track)
         if (_audioPlayer->sourceCount() > 0)
             _audioPlayer->append(_sources.sourceFor(track));
         announce();
+        _stateStore->saveLater();
     });
 }
 
@@ -221,6 +222,7 @@ void PlayerProvider::setVolume(double volume)
         _values.volume = std::clamp(volume, 0.0, 1.0);
         applyVolume();
         announce();
+        _stateStore->saveLater();
     });
 }
 
@@ -230,6 +232,7 @@ void PlayerProvider::toggleMute()
         _values.muted = !_values.muted;
         applyVolume();
         announce();
+        _stateStore->saveLater();
     });
 }
 

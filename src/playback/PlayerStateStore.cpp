@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 PlayerStateStore::PlayerStateStore(KeyValueStore* store, Likes* likes, Snapshot snapshot, QObject* parent)
     : QObject(parent), _store(store), _snapshot(std::move(snapshot))
 {
-    connect(likes, &Likes::edited, this, &PlayerStateStore::saveLater);
+    connect(likes, &Likes::changed, this, &PlayerStateStore::saveLater);
     _timer.setSingleShot(true);
     _timer.setInterval(saveDelayMs);
     connect(&_timer, &QTimer::timeout, this, &PlayerStateStore::saveNow);

@@ -16,9 +16,9 @@ class Likes;
 // Where the player's record lives in the store: read once at start, off the UI thread, and written
 // 800 ms after the last change that saves (or at once). No write happens before the read has been
 // applied, so an early save cannot overwrite the stored queue and likes; such a save is written
-// when the read is done. A like or unlike (Likes::edited) saves by itself, whoever made it; a
-// replacement of the likes (the service's list, the restore) does not. The heap freed by reading and
-// by each save is given back to the system.
+// when the read is done. Every change of the likes (Likes::changed) saves by itself, whoever made
+// it: a like or unlike, the service's list replacing them, a clear. The heap freed by reading and by
+// each save is given back to the system.
 class PlayerStateStore : public QObject
 {
     Q_OBJECT

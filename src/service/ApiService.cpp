@@ -537,7 +537,16 @@ QCoro::Task<QString> ApiService::startYandexImport(QString token)
 {
     QCoro::Task<QJsonObject> request =
         _post(u"/api/import/yandex"_s, OrderedJsonObject().insert(u"token"_s, token));
-    const QJsonObject answer = co_await request;
+    QJsonObject answer;
+    try {
+        answer = co_await request;
+    } catch (const ServiceError& error) {
+        if (error.kind() == Kind::Refused)
+            throw;
+        // No answer, or one that cannot be read: the listener is told in the import's own words.
+        logFailure(u"startYandexImport"_s, error);
+        throw ServiceError(error.kind(), importNotStarted);
+    }
     const QJsonValue job = answer.value("job"_L1);
     const QString jobId = json::anyAsText(job);
     if (answer.value("ok"_L1) == QJsonValue(true) && !jobId.isEmpty())

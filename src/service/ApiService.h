@@ -122,8 +122,9 @@ public:
     QCoro::Task<QJsonObject> friendRemove(QString username);
     QCoro::Task<QJsonObject> publicProfile(QString username);
 
-    // Import of likes. startYandexImport raises (a refusal too) and gives the job id; importStatus
-    // is quiet and silent.
+    // Import of likes. startYandexImport gives the job id, else raises with a text for the listener:
+    // the service's refusal, or "Не удалось запустить импорт" (also without a readable answer);
+    // importStatus is quiet and silent.
     QCoro::Task<QString> startYandexImport(QString token);
     QCoro::Task<std::optional<QJsonObject>> importStatus(QString job);
 

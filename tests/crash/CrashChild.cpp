@@ -1,16 +1,20 @@
 // The program's root, without its window, doing one kind of disk write over and over until it is
-// killed: tst_crashsafety starts it, kills it with SIGKILL at random moments and reads what it says.
+// killed: tst_crashsafety starts it, kills it with SIGKILL at random moments and reads what it says;
+// or making one change and waiting for the system to ask it to end, as the program does (main.cpp).
 //
-//   crash_child save|burst|download <data dir>
+//   crash_child save|burst|download|quit <data dir>
 //
 // Every start first says what it found on disk, one line each:
 //   opened <damaged copy or -> <record error or -> <likes> <queue length> <current queue index>
+//   volume <the player's volume>
 //   burst <value of each burst key, in key order, - for none>
 //   listed <track id> <audio bytes>            (one per download the program lists)
 // and then, over and over:
 //   save:     saving <index> / saved <index>     the player's record with 10,000 likes and a long queue
 //   burst:    writing <n> / written <n>          200 store writes posted at once, and the record
 //   download: fetching <id> / downloaded <id> <bytes>, then the download is removed again
+// or once:
+//   quit:     changed                            the volume is set to 0.25, its save still pending
 #include "FakeCredentialStore.h"
 #include "app/SonviraApp.h"
 #include "core/KeyValueStore.h"
@@ -18,6 +22,7 @@
 #include "core/Settings.h"
 #include "library/DownloadsProvider.h"
 #include "library/LikeService.h"
+#include "platform/QuitSignals.h"
 #include "playback/PlayerProvider.h"
 #include "playback/PlayerStateRecord.h"
 #include "service/ApiService.h"
@@ -74,6 +79,7 @@ void reportOpened(SonviraApp& root)
             .arg(player->likes()->count())
             .arg(player->queueLength())
             .arg(player->currentIndex()));
+    say(u"volume "_s + QString::number(player->volume()));
     QStringList burst;
     for (int i = 0; i < kBurstKeys; ++i)
         burst.append(store->getString(burstKey(i)).value_or(u"-"_s));
@@ -173,6 +179,10 @@ QCoro::Task<> run(SonviraApp& root, QString mode)
     } else if (mode == "download"_L1) {
         auto work = downloadForever(root);
         co_await work;
+    } else if (mode == "quit"_L1) {
+        root.player()->setVolume(0.25);
+        say(u"changed"_s);
+        co_return; // the program runs until it is asked to end
     }
     QCoreApplication::exit(2);
 }
@@ -185,9 +195,11 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationName(u"Sonvira"_s);
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() != 3) {
-        std::fputs("usage: crash_child save|burst|download <data dir>\n", stderr);
+        std::fputs("usage: crash_child save|burst|download|quit <data dir>\n", stderr);
         return 2;
     }
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
     SonviraApp root(
         {arguments.at(2) + u"/store.sqlite"_s, std::nullopt, std::make_unique<FakeCredentialStore>()});
     QTimer::singleShot(0, &root, [&root, mode = arguments.at(1)] { run(root, mode); });

@@ -1,16 +1,22 @@
 // The program killed with SIGKILL at random moments while it writes: its player record with 10,000
 // likes and a long queue, a burst of store writes, a download. After every kill it starts again on
 // the same data and must find the old or the new state (never a damaged store, never a store put
-// aside as damaged, never a half-written download listed as saved), and its next write must work.
+// aside as damaged, never a half-written download listed as saved or left on disk), and its next
+// write must work. And the program asked to end by the system (SIGTERM, SIGHUP, SIGINT) ends as by
+// its own quit, with its pending save written.
 #include "DevServiceProcess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include <algorithm>
 #include <optional>
@@ -52,6 +58,16 @@ public:
             if (deadline.hasExpired() || !read(deadline))
                 return std::nullopt;
         }
+    }
+
+    // Sends the signal and waits for the program to end: its exit code, none when the signal
+    // ended it.
+    std::optional<int> endWith(int signalNumber)
+    {
+        ::kill(pid_t(_process.processId()), signalNumber);
+        if (!_process.waitForFinished(kLineTimeoutMs) || _process.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return _process.exitCode();
     }
 
     // Lets the program go on for `ms` and then kills it (SIGKILL).
@@ -134,22 +150,17 @@ private slots:
         QVERIFY2(service.start({u"--audio-rate-kbps"_s, u"32000"_s}), qPrintable(service.error()));
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, dir] :
-             {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CONFIG_HOME", "config"},
-              std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"TMPDIR", "tmp"}}) {
-            QVERIFY(QDir(home.path()).mkpath(QLatin1String(dir)));
-            environment.insert(QLatin1String(name), home.filePath(QLatin1String(dir)));
-        }
-        environment.insert(u"SONVIRA_BASE_URL"_s, service.baseUrl());
+        const QProcessEnvironment environment = environmentIn(home, service.baseUrl());
         const QString storeDir = home.filePath(u"store"_s);
         QVERIFY(QDir().mkpath(storeDir));
+        const QString downloadsRoot = home.filePath(u"data/Sonvira/downloads"_s);
 
         Written written;
         qint64 fullDownload = -1;
         qint64 writeMs = 0;
         int killedMidWrite = 0;
         for (int start = 0; start <= kills; ++start) {
+            markFolders(downloadsRoot);
             Run run(mode, storeDir, environment);
             const std::optional<QString> opened = run.waitFor(u"opened "_s);
             QVERIFY2(opened, "the program did not start");
@@ -166,6 +177,12 @@ private slots:
                 if (line.startsWith(u"listed "_s))
                     QCOMPARE(line.section(u' ', 2, 2).toLongLong(), fullDownload);
             }
+            // Nothing the killed run left stays: an unfinished download goes at the start, a
+            // finished one when this run removes it again.
+            if (mode == "download"_L1)
+                QTRY_VERIFY2_WITH_TIMEOUT(markedFolders(downloadsRoot).isEmpty(),
+                                          qPrintable(markedFolders(downloadsRoot).join(u", "_s)),
+                                          kLineTimeoutMs);
             const QStringList stray = QDir(storeDir).entryList({u"*.damaged-*"_s});
             QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u", "_s)));
 
@@ -194,7 +211,67 @@ private slots:
         QVERIFY2(killedMidWrite > 0, "no kill fell in the middle of a write");
     }
 
+    // The system asks the program to end while a save waits for its delay: it ends as by its own
+    // quit, and its next start finds the change.
+    void aQuitSignalWritesThePendingSave_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void aQuitSignalWritesThePendingSave()
+    {
+        QFETCH(int, signalNumber);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        // No service: nothing here asks one.
+        const QProcessEnvironment environment = environmentIn(home, u"http://127.0.0.1:9"_s);
+        const QString storeDir = home.filePath(u"store"_s);
+        QVERIFY(QDir().mkpath(storeDir));
+        {
+            Run run(u"quit"_s, storeDir, environment);
+            QCOMPARE(run.waitFor(u"volume "_s), u"volume 0.8"_s);
+            QVERIFY(run.waitFor(u"changed"_s));
+            QCOMPARE(run.endWith(signalNumber), std::optional<int>(0));
+        }
+        Run again(u"quit"_s, storeDir, environment);
+        QCOMPARE(again.waitFor(u"volume "_s), u"volume 0.25"_s);
+    }
+
 private:
+    // The program's folders inside `home`, and the service it talks to.
+    static QProcessEnvironment environmentIn(const QTemporaryDir& home, const QString& serviceUrl)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, dir] :
+             {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CONFIG_HOME", "config"},
+              std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"TMPDIR", "tmp"}}) {
+            QDir(home.path()).mkpath(QLatin1String(dir));
+            environment.insert(QLatin1String(name), home.filePath(QLatin1String(dir)));
+        }
+        environment.insert(u"SONVIRA_BASE_URL"_s, serviceUrl);
+        return environment;
+    }
+
+    // Marks every folder under the downloads root as left by the last run.
+    static void markFolders(const QString& root)
+    {
+        for (const QString& name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile marker(root + u'/' + name + u"/left-by-a-kill"_s);
+            QVERIFY(marker.open(QIODevice::WriteOnly));
+        }
+    }
+    static QStringList markedFolders(const QString& root)
+    {
+        QStringList marked;
+        for (const QString& name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (QFileInfo::exists(root + u'/' + name + u"/left-by-a-kill"_s))
+                marked.append(name);
+        }
+        return marked;
+    }
+
     // Follows the writes a run told of; true when it was killed with one begun and not ended.
     static bool follow(const QStringList& lines, const QString& begins, const QString& ends, Written& written)
     {

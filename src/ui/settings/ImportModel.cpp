@@ -89,6 +89,7 @@ QCoro::Task<> ImportModel::_start(QString token)
     QPointer<ImportModel> self(this);
     _poll.stop();
     _job.clear();
+    _missedStatuses = 0;
     _total = _done = _matched = 0;
     _message = stateText({});
     _setPhase(Phase::Running);
@@ -121,8 +122,14 @@ QCoro::Task<> ImportModel::_pollOnce()
         co_return;
     _pollInFlight = false;
     // A job that has ended, or been replaced, takes no more answers.
-    if (!answer || !running() || job != _job)
+    if (!running() || job != _job)
         co_return;
+    if (!answer) {
+        if (++_missedStatuses == missedStatusLimit)
+            _fail(u"Не удалось узнать, как идёт импорт"_s);
+        co_return;
+    }
+    _missedStatuses = 0;
 
     const QString state = answer->value("state"_L1).toString();
     _total = count(*answer, "total"_L1);

@@ -18,8 +18,9 @@
 //
 // One status request is in flight at a time (a tick while one waits is skipped), and an answer that
 // arrives once the job has left "running" is dropped, so a late answer can neither overwrite the
-// final message nor finish twice. The polling dies with the model (the page). The token is only
-// passed on: never kept, shown or logged.
+// final message nor finish twice. A status request without a readable answer is asked again; after
+// three in a row the page says "Не удалось узнать, как идёт импорт" and stops polling. The polling
+// dies with the model (the page). The token is only passed on: never kept, shown or logged.
 class ImportModel : public QObject
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
     Q_ENUM(Phase)
 
     static constexpr std::chrono::milliseconds pollInterval{2000};
+    // Status requests in a row without a readable answer that end the following of the job.
+    static constexpr int missedStatusLimit = 3;
 
     explicit ImportModel(QObject* parent = nullptr);
 
@@ -89,6 +92,7 @@ private:
     QTimer _poll;
     QString _job;
     bool _pollInFlight = false;
+    int _missedStatuses = 0; // in a row
     Phase _phase = Phase::Idle;
     QString _message;
     int _total = 0;

@@ -356,6 +356,33 @@ private slots:
         QVERIFY(!app.downloads->isDownloaded(u"a_b"_s));
     }
 
+    // What downloads left unfinished (the program killed mid-way, before or after their meta.json)
+    // goes at the next start; finished downloads, damaged folders and the listener's own files stay.
+    void unfinishedDownloadsGoAtTheNextStart()
+    {
+        LibraryHarness& app = start();
+        scriptTrack();
+        app.download(trackOf(u"done"_s));
+        const QString root = app.root();
+        writeFile(root + u"/t1.partial/audio.mp3"_s, "half");
+        writeFile(root + u"/t2-2.partial/audio.mp3"_s, "whole");
+        writeFile(root + u"/t2-2.partial/meta.json"_s, R"({"track":{"id":"t2","title":"T"}})");
+        writeFile(root + u"/damaged/audio.mp3"_s, "kept");
+        writeFile(root + u"/my music.partial/song.mp3"_s, "the listener's");
+        writeFile(root + u"/notes.partial"_s, "the listener's");
+
+        _app.reset();
+        _app = std::make_unique<LibraryHarness>(_dir->path(), _server->baseUrl());
+        _app->init();
+
+        QCOMPARE(folders(), (QStringList{u"damaged"_s, u"done"_s, u"my music.partial"_s}));
+        QVERIFY(QFileInfo::exists(root + u"/notes.partial"_s));
+        QCOMPARE(_app->downloads->items().size(), 1);
+        QVERIFY(_app->downloads->isDownloaded(u"done"_s));
+        _app->download(trackOf(u"t1"_s));
+        QCOMPARE(_app->downloads->localAudioPath(u"t1"_s), root + u"/t1/audio.mp3"_s);
+    }
+
     void concurrentDownloadsAndRepeatedRequests()
     {
         LibraryHarness& app = start();
@@ -515,7 +542,7 @@ private slots:
         DownloadsProvider& downloads = *_app->downloads;
         downloads.startDownload(trackOf(u"t1"_s), _app->api.get());
         QTRY_VERIFY(!downloads.active().isEmpty() && downloads.active().constFirst().progress > 0);
-        QCOMPARE(folders(), QStringList{u"t1"_s}); // the partial audio is on disk
+        QCOMPARE(folders(), QStringList{u"t1.partial"_s}); // the partial audio is on disk
 
         QCoro::waitFor(downloads.remove(u"t1"_s));
 

@@ -120,12 +120,12 @@ private slots:
         QCOMPARE(saved.at(1).toObject().value("id"_L1).toString(), u"a"_s);
     }
 
-    void syncReplacesTheLikesWithoutSaving()
+    // The service's list replaces the likes, and the saved record follows it.
+    void syncReplacesTheLikesAndSavesThem()
     {
         LibraryHarness& app = start();
         app.likeService->toggleFavorite(u"local"_s, trackOf(u"local"_s));
         app.player->flushPendingSave();
-        const auto before = savedState();
         QSignalSpy changes(app.player->likes(), &Likes::changed);
         QSignalSpy toggled(&likes(), &Likes::toggled);
 
@@ -137,7 +137,10 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(toggled.count(), 0);
         app.player->flushPendingSave();
-        QCOMPARE(savedState(), before);
+        const QJsonArray saved = savedState()->value("favorites"_L1).toArray();
+        QCOMPARE(saved.size(), 2);
+        QCOMPARE(saved.at(0).toObject().value("title"_L1).toString(), u"New"_s);
+        QCOMPARE(saved.at(1).toObject().value("id"_L1).toString(), u"y"_s);
     }
 
     void listenersHearEachToggleInOrder()

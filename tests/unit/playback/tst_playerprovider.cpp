@@ -268,14 +268,13 @@ private slots:
         rig.player->toggleShuffle();
         QCOMPARE(savedIds("queue"), QStringList({u"0"_s, u"1"_s, u"x"_s}));
 
-        // A like or unlike saves by itself, whoever makes it; the service's list waits for the next save.
+        // Every change of the likes saves by itself, whoever makes it: a like, an unlike, the
+        // service's list.
         rig.shared.likes.toggle(u"1"_s, track(u"1"_s));
         QCOMPARE(savedIds("favorites"), QStringList({u"1"_s}));
         rig.shared.likes.remove(u"1"_s);
         QCOMPARE(savedIds("favorites"), QStringList());
         rig.shared.likes.replace({track(u"s"_s)});
-        QCOMPARE(savedIds("favorites"), QStringList());
-        rig.player->toggleShuffle();
         QCOMPARE(savedIds("favorites"), QStringList({u"s"_s}));
 
         rig.player->session()->clearUserState();
@@ -350,20 +349,36 @@ private slots:
         QCOMPARE(writes.size(), 1);
     }
 
-    void changesThatDoNotSaveReachTheStoreWithTheNextSave()
+    // Volume, mute and the queue's additions save by themselves, a burst of them (a dragged
+    // volume slider) as one write after the delay.
+    void everyKeptValueSavesByItself_data()
     {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QVariant>("saved"); // a list by its length
+        QTest::newRow("volume") << u"volume"_s << u"volume"_s << QVariant(0.3);
+        QTest::newRow("mute") << u"mute"_s << u"muted"_s << QVariant(true);
+        QTest::newRow("a track added to the queue") << u"add"_s << u"queue"_s << QVariant(qsizetype(1));
+    }
+    void everyKeptValueSavesByItself()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, member);
         Rig rig(_storePath);
-        rig.player->setVolume(0.3);
-        rig.player->toggleMute();
-        rig.player->flushPendingSave(); // nothing pending: nothing written
-        QCoro::waitFor(rig.store->flush());
-        QVERIFY(!rig.store->contains(v4));
-
-        rig.player->cycleRepeat();
-        rig.player->flushPendingSave(); // the program quits before the 800 ms are over
-        QCOMPARE(rig.saved().value("volume"_L1).toDouble(), 0.3);
-        QCOMPARE(rig.saved().value("muted"_L1).toBool(), true);
-        QCOMPARE(rig.saved().value("repeat"_L1).toInt(), 1);
+        QSignalSpy writes(rig.store.get(), &KeyValueStore::flushed);
+        for (const double volume : {0.9, 0.6, 0.3}) {
+            if (change == "volume"_L1)
+                rig.player->setVolume(volume);
+            QCoreApplication::processEvents();
+        }
+        if (change == "mute"_L1)
+            rig.player->toggleMute();
+        else if (change == "add"_L1)
+            rig.player->addToQueue(track(u"x"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.store->contains(v4), 5000);
+        const QJsonValue saved = rig.saved().value(member);
+        QTEST(saved.isArray() ? QVariant(saved.toArray().size()) : saved.toVariant(), "saved");
+        QTRY_COMPARE(writes.size(), 1);
     }
 
     // --- sources and addresses ---

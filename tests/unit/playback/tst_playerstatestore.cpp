@@ -132,8 +132,8 @@ private slots:
         QCOMPARE(store->getString(v3), std::optional<QString>()); // the older key is never written
     }
 
-    // The likes' own changes save the record without a player: a like or unlike is written after
-    // the delay (or at once when the program quits); the service's list replacing the likes is not.
+    // Every change of the likes saves the record without a player, written after the delay (or at
+    // once when the program quits): the service's list replacing them, a like, an unlike, a clear.
     void aLikeChangeSavesByItself()
     {
         auto store = storeWith({});
@@ -148,8 +148,9 @@ private slots:
         };
 
         fixture.likes.replace({Track(u"s"_s, u"S"_s, u"A"_s, {}, u"/s/s"_s, {}, 1)});
+        fixture.favorites = fixture.likes.tracks();
         states.flush();
-        QCOMPARE(savedFavorites(), -1); // a replacement waits for another change
+        QCOMPARE(savedFavorites(), 1);
 
         const Track liked(u"f"_s, u"F"_s, u"A"_s, {}, u"/s/f"_s, {}, 1);
         fixture.likes.toggle(liked.id(), liked);
@@ -163,6 +164,12 @@ private slots:
         ++fixture.revision;
         states.flush();
         QCOMPARE(savedFavorites(), 1);
+
+        fixture.likes.clear();
+        fixture.favorites = fixture.likes.tracks();
+        ++fixture.revision;
+        states.flush();
+        QCOMPARE(savedFavorites(), 0);
     }
 
     void aRecordReadInPartIsKeptAsideBeforeAnySave_data()

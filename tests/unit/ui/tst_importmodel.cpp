@@ -162,6 +162,17 @@ private slots:
                                              << running << u"Импорт уже идёт"_s;
         QTest::newRow("refused without a text")
             << HttpFixture::Answer::json(R"({"ok": false})") << running << u"Не удалось запустить импорт"_s;
+        HttpFixture::Answer dropped;
+        dropped.drop = true;
+        QTest::newRow("no answer to the start") << dropped << running << u"Не удалось запустить импорт"_s;
+        QTest::newRow("an unreadable answer to the start")
+            << HttpFixture::Answer::json("not json") << running << u"Не удалось запустить импорт"_s;
+        QTest::newRow("unreadable status answers")
+            << started << HttpFixture::Answer::json("not json") << u"Не удалось узнать, как идёт импорт"_s;
+        QTest::newRow("status answers of the wrong types")
+            << started
+            << HttpFixture::Answer::json(R"({"state": "reading", "total": "many", "done": 0, "matched": 0})")
+            << u"Не удалось узнать, как идёт импорт"_s;
     }
     void failures()
     {
@@ -186,6 +197,21 @@ private slots:
         startJob();
         QTRY_COMPARE_WITH_TIMEOUT(_model->phase(), ImportModel::Phase::Done, 10000);
         QCOMPARE(_model->message(), u"Готово: добавлено 3 из 3 лайков"_s);
+    }
+
+    // Only unreadable status answers in a row end the following: a readable one between them
+    // starts the count again, and after the third in a row nothing more is asked.
+    void unreadableStatusesInARowEndTheFollowing()
+    {
+        const HttpFixture::Answer unreadable = HttpFixture::Answer::json("not json");
+        _statuses = {unreadable, unreadable, status("reading", 0, 0, 0), unreadable, unreadable, unreadable};
+        startJob();
+        QTRY_COMPARE_WITH_TIMEOUT(_model->phase(), ImportModel::Phase::Error, 10000);
+        QCOMPARE(_model->message(), u"Не удалось узнать, как идёт импорт"_s);
+        QCOMPARE(_server->requestCount("/api/import/status"), 6);
+        QSignalSpy more(_server.get(), &HttpFixture::requestReceived);
+        QVERIFY(!more.wait(300));
+        QCOMPARE(_server->requestCount("/api/import/status"), 6);
     }
 
     // A failed reload of the favourites leaves the likes alone and still reports the end.
