@@ -47,6 +47,7 @@ Column {
                 color: ThemeProvider.alpha(ThemeProvider.accent, 0.12)
                 Text {
                     id: badge
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "ПОТОК"
                     color: ThemeProvider.accent
@@ -57,6 +58,7 @@ Column {
             }
             Item { width: 1; height: 10 }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: "Музыка,\nкоторую слушают"
                 color: ThemeProvider.text
@@ -68,6 +70,7 @@ Column {
             Item { width: 1; height: 6 }
             Text {
                 objectName: "heroCount"
+                textFormat: Text.PlainText
                 text: root.model.count > 0 ? root.model.count + " треков • сейчас" : "Загрузка..."
                 color: ThemeProvider.textMute
                 font.pixelSize: 12
@@ -84,6 +87,7 @@ Column {
                     anchors.centerIn: parent
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "\ue037"
                         font.family: "Material Icons"
@@ -91,6 +95,7 @@ Column {
                         color: ThemeProvider.bg
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Слушать"
                         font.pixelSize: 14
@@ -159,6 +164,7 @@ Column {
             anchors.top: parent.top
             anchors.topMargin: 20
             Text {
+                textFormat: Text.PlainText
                 text: root.model.recMode ? "Подбор для тебя" : "Популярное"
                 color: ThemeProvider.text
                 font.pixelSize: 20
@@ -166,6 +172,7 @@ Column {
                 font.letterSpacing: -0.5
             }
             Text {
+                textFormat: Text.PlainText
                 text: root.model.recMode ? "На основе твоих предпочтений" : "Сейчас слушают все"
                 color: ThemeProvider.textMute
                 font.pixelSize: 12
@@ -214,6 +221,7 @@ Column {
                     anchors.centerIn: parent
                     spacing: 5
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "\ue65f"
                         font.family: "Material Icons"
@@ -221,6 +229,7 @@ Column {
                         color: root.model.recMode ? ThemeProvider.bg : ThemeProvider.textDim
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Подбор"
                         font.pixelSize: 13
