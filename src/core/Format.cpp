@@ -7,3 +7,13 @@ QString fmtDuration(qint64 ms)
     const qint64 seconds = ms > 0 ? ms / 1000 : 0;
     return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
+
+QString withoutBidiControls(QString name)
+{
+    name.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) ||
+               (u >= 0x2066 && u <= 0x2069);
+    });
+    return name;
+}

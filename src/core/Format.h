@@ -9,6 +9,11 @@
 // negative durations read as 0.
 QString fmtDuration(qint64 ms);
 
+// A name from outside (a user name, display name, track title or artist) without the control
+// characters that reorder text (U+200E, U+200F, U+061C, U+202A–U+202E, U+2066–U+2069), so a name
+// shows its characters in the order they were written and cannot pass for another.
+QString withoutBidiControls(QString name);
+
 // Text formats for QML.
 class Format : public QObject
 {
