@@ -20,6 +20,7 @@ DialogShell {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Войдите для полного доступа"
             color: ThemeProvider.text
@@ -28,6 +29,7 @@ DialogShell {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Гостевое прослушивание ограничено 10 секундами на трек.\nЗарегистрируйтесь, чтобы слушать без ограничений."
             color: ThemeProvider.textMute

@@ -28,6 +28,7 @@ Rectangle {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.margins: 14
         anchors.leftMargin: 16

@@ -70,6 +70,7 @@ Rectangle {
         Item { width: 1; height: 28 }
 
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "sonvira"
             color: "white"
@@ -82,6 +83,7 @@ Rectangle {
         Item { width: 1; height: 6 }
 
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "музыка без границ"
             color: Qt.rgba(1, 1, 1, 0.45)

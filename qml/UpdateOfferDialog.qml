@@ -31,6 +31,7 @@ DialogShell {
 
         Text {
             objectName: "updateOfferTitle"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Доступно обновление " + root.info.versionName
             color: ThemeProvider.text
@@ -39,6 +40,7 @@ DialogShell {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.info.notes !== "" ? root.info.notes : "Вышла новая версия sonvira."
             color: ThemeProvider.textMute

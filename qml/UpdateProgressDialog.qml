@@ -21,6 +21,7 @@ DialogShell {
         spacing: 0
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.bottomMargin: 16
             text: "Загружаю обновление"
@@ -73,6 +74,7 @@ DialogShell {
         }
         Text {
             objectName: "updatePercent"
+            textFormat: Text.PlainText
             Layout.topMargin: 10
             text: Math.round(AppUpdater.progress * 100) + "%"
             color: ThemeProvider.textMute

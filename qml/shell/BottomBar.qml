@@ -53,6 +53,7 @@ Rectangle {
                     }
                     Item { width: 1; height: 3 }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: cell.modelData.icon
                         Accessible.ignored: true
@@ -62,6 +63,7 @@ Rectangle {
                     }
                     Item { width: 1; height: 3 }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: cell.modelData.label
                         font.pixelSize: 11

@@ -83,6 +83,7 @@ Rectangle {
                 Text {
                     id: topBar
                     objectName: "topBar"
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.right: parent.right
                     height: 60

@@ -71,6 +71,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.track.title
                 elide: Text.ElideRight
@@ -80,6 +81,7 @@ Item {
                 font.weight: 700
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: text.length > 0
                 text: root.track.artist
@@ -93,6 +95,7 @@ Item {
         Text {
             id: time
             objectName: "miniTime"
+            textFormat: Text.PlainText
             anchors.right: controls.left
             anchors.rightMargin: 2
             anchors.verticalCenter: parent.verticalCenter
@@ -118,6 +121,7 @@ Item {
                     radius: 19
                     color: ThemeProvider.accent
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: PlayerProvider.playing ? "\ue034" : "\ue037"
                         font.family: "Material Icons"

@@ -67,6 +67,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: root.track.isValid ? root.track.title : "Ничего не играет"
                     elide: Text.ElideRight
@@ -76,6 +77,7 @@ Rectangle {
                     font.weight: 800
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: root.track.isValid ? root.track.artist : ""
                     elide: Text.ElideRight

@@ -34,12 +34,14 @@ Item {
                 spacing: 8
                 Text {
                     id: heading
+                    textFormat: Text.PlainText
                     text: "Очередь"
                     color: ThemeProvider.text
                     font.pixelSize: 16
                     font.weight: 900
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.baseline: heading.baseline
                     text: queue.count
                     color: ThemeProvider.textMute
@@ -77,6 +79,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: list
             visible: queue.count === 0
             text: "Очередь пуста"

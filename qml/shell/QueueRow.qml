@@ -35,6 +35,7 @@ TrackRow {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.title
             elide: Text.ElideRight
@@ -44,6 +45,7 @@ TrackRow {
             font.weight: 700
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.artist
             elide: Text.ElideRight
@@ -54,6 +56,7 @@ TrackRow {
     }
     Text {
         id: mark
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter

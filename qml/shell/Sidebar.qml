@@ -62,6 +62,7 @@ Item {
                     color: ThemeProvider.text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "sonvira"
                     maximumLineCount: 1
@@ -123,6 +124,7 @@ Item {
                             rightPadding: 8
                             spacing: 14
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.modelData.icon
                                 Accessible.ignored: true
@@ -132,6 +134,7 @@ Item {
                                 Behavior on color { ColorAnimation { duration: 140 } }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.modelData.label
                                 maximumLineCount: 1
@@ -148,6 +151,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 anchors.bottom: parent.bottom
                 width: parent.width
                 leftPadding: 14

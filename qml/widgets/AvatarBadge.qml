@@ -26,6 +26,7 @@ Item {
         border.color: ThemeProvider.border
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: image.status !== CoverImage.Ready
             text: "\ue7fd" // person
@@ -52,6 +53,7 @@ Item {
         y: root.diameter - height + 2
         color: ThemeProvider.accent
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "\ue3c9" // edit
             font.family: "Material Icons"

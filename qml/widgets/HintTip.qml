@@ -19,6 +19,7 @@ ToolTip {
         border.color: ThemeProvider.border
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         text: root.text
         color: ThemeProvider.text
         font.pixelSize: 12

@@ -30,6 +30,7 @@ Item {
         Behavior on color { ColorAnimation { duration: 120 } }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: root.icon
         Accessible.ignored: true

@@ -15,6 +15,7 @@ Item {
     implicitHeight: 48
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: root.icon
         Accessible.ignored: true

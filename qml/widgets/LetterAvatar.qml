@@ -17,6 +17,7 @@ Rectangle {
     color: ThemeProvider.mix(ThemeProvider.surface, ThemeProvider.text, 0.13)
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: root.source.toString() === ""
         text: root.initial

@@ -38,6 +38,7 @@ DialogShell {
 
     Text {
         id: heading
+        textFormat: Text.PlainText
         width: parent.width
         text: root.title
         color: ThemeProvider.text
@@ -64,6 +65,7 @@ DialogShell {
         }
         Text {
             objectName: "picturePickerFolder"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 40 - parent.spacing
             text: decodeURIComponent(files.folder.toString().replace(/^file:\/\//, ""))
@@ -121,6 +123,7 @@ DialogShell {
             }
             Text {
                 id: glyph
+                textFormat: Text.PlainText
                 x: 10
                 anchors.verticalCenter: parent.verticalCenter
                 text: entry.fileIsDir ? "\ue2c7" : "\ue3f4" // folder / image
@@ -137,6 +140,7 @@ DialogShell {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 1
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: entry.fileName
                     color: ThemeProvider.text
@@ -144,6 +148,7 @@ DialogShell {
                     elide: Text.ElideRight
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     visible: !entry.fileIsDir
                     text: entry.fileSize >= 1048576 ? (entry.fileSize / 1048576).toFixed(1) + " МБ"
@@ -155,6 +160,7 @@ DialogShell {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: list.count === 0 && files.status === FolderListModel.Ready
             text: "Здесь нет папок и изображений"

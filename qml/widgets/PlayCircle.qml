@@ -17,6 +17,7 @@ Rectangle {
     color: ThemeProvider.text
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: !PlayerProvider.buffering
         text: PlayerProvider.playing ? "\ue034" : "\ue037"

@@ -20,6 +20,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 5
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.icon
             font.family: "Material Icons"
@@ -27,6 +28,7 @@ Rectangle {
             color: ThemeProvider.accent
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.label
             font.pixelSize: 11

@@ -44,6 +44,7 @@ Popup {
     contentItem: Text {
         id: label
         objectName: "snackText"
+        textFormat: Text.PlainText
         color: root.error ? "#ffffff" : ThemeProvider.text
         font.pixelSize: 13
         wrapMode: Text.Wrap

@@ -21,6 +21,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             visible: root.icon !== ""
             anchors.verticalCenter: parent.verticalCenter
             text: root.icon
@@ -29,6 +30,7 @@ Rectangle {
             color: ThemeProvider.text
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             font.pixelSize: 13

@@ -25,6 +25,7 @@ Row {
         model: root.text.length
         Text {
             required property int index
+            textFormat: Text.PlainText
             readonly property string glyph: root.text.charAt(index)
             text: glyph
             width: glyph >= "0" && glyph <= "9" ? root.digitWidth : implicitWidth

@@ -4,6 +4,7 @@ import Sonvira.Appearance
 // A tappable text link.
 Text {
     id: root
+    textFormat: Text.PlainText
 
     property bool active: true
     signal clicked()

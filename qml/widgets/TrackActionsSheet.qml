@@ -127,6 +127,7 @@ Popup {
                 radius: ThemeProvider.r(10)
                 color: ThemeProvider.surface2
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "\ue405"
                     font.family: "Material Icons"
@@ -146,6 +147,7 @@ Popup {
                 width: parent.width - 46 - 12
                 spacing: root.inPlayer ? 0 : 2
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: root.track ? root.track.title : ""
                     elide: Text.ElideRight
@@ -156,6 +158,7 @@ Popup {
                 }
                 Text {
                     objectName: root._prefix + "Artist"
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: !root.track ? "" : root.track.artist !== "" || root.inPlayer ? root.track.artist : "Неизвестный"
                     elide: Text.ElideRight

@@ -44,6 +44,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: image.status !== CoverImage.Ready
         text: "\ue405"

@@ -62,6 +62,7 @@ DialogShell {
                 track: root.inPlayer ? null : root.track
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "О треке"
                 font.pixelSize: root.inPlayer ? 16 : 17
@@ -79,6 +80,7 @@ DialogShell {
                 topPadding: root.inPlayer ? 4 : 6
                 bottomPadding: topPadding
                 Text {
+                    textFormat: Text.PlainText
                     width: root.labelWidth
                     text: parent.modelData[0]
                     font.pixelSize: root.labelSize
@@ -109,6 +111,7 @@ DialogShell {
             color: ThemeProvider.surface2
             Text {
                 id: closeLabel
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "Закрыть"
                 font.pixelSize: 14
@@ -128,6 +131,7 @@ DialogShell {
         }
         Text {
             objectName: "playerTrackInfoClose"
+            textFormat: Text.PlainText
             visible: root.inPlayer
             anchors.right: parent.right
             text: "Закрыть"

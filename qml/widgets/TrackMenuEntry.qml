@@ -20,6 +20,7 @@ Item {
         y: 12
         spacing: 14
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.icon
             font.family: "Material Icons"
@@ -27,6 +28,7 @@ Item {
             color: root.iconColor
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             font.pixelSize: 14

@@ -96,6 +96,7 @@ Item {
         Text {
             id: number
             objectName: "trackNumber"
+            textFormat: Text.PlainText
             visible: root._numbered
             x: 12
             width: visible ? 28 : 0
@@ -127,6 +128,7 @@ Item {
                 color: Qt.rgba(0, 0, 0, 0.45)
                 Text {
                     objectName: "equaliser"
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: root.isPlayingHere
                     text: "\ue01d"
@@ -136,6 +138,7 @@ Item {
                 }
                 Text {
                     objectName: "pausedMark"
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: !root.isPlayingHere
                     text: "\ue037"
@@ -156,6 +159,7 @@ Item {
 
             Text {
                 objectName: "trackTitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.track ? root.track.title : ""
                 elide: Text.ElideRight
@@ -166,6 +170,7 @@ Item {
             }
             Text {
                 objectName: "trackArtist"
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: ThemeProvider.showArtist
                 text: root.track && root.track.artist !== "" ? root.track.artist : "Неизвестный"
@@ -184,6 +189,7 @@ Item {
             spacing: 6
 
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 visible: ThemeProvider.showDuration
                 text: root.track ? root.track.displayDuration : ""
@@ -193,6 +199,7 @@ Item {
             Text {
                 id: more
                 objectName: "trackMore"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\ue5d4"
                 Accessible.ignored: true

@@ -24,3 +24,13 @@ QString Format::tracks(int n)
 {
     return fmtCount(n, u"трек", u"трека", u"треков");
 }
+
+QString withoutBidiControls(QString name)
+{
+    name.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) ||
+               (u >= 0x2066 && u <= 0x2069);
+    });
+    return name;
+}

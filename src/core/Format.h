@@ -13,6 +13,11 @@ QString fmtDuration(qint64 ms);
 // `few` after 2–4, 22–24 (not 12–14), `many` after the rest and 0: 1 трек, 3 трека, 11 треков.
 QString fmtCount(int n, QStringView one, QStringView few, QStringView many);
 
+// A name from outside (a user name, display name, track title or artist) without the control
+// characters that reorder text (U+200E, U+200F, U+061C, U+202A–U+202E, U+2066–U+2069), so a name
+// shows its characters in the order they were written and cannot pass for another.
+QString withoutBidiControls(QString name);
+
 // Text formats for QML.
 class Format : public QObject
 {

@@ -44,8 +44,9 @@ std::optional<Track> Track::fromJson(const QJsonObject& o)
         seconds = static_cast<int>(d);
     }
 
-    return Track(json::anyAsText(idValue), title->value_or(u"Без названия"_s), artist->value_or(QString()),
-                 *cover, url->value_or(QString()), *duration, seconds, source->value_or(u"hitmo"_s), *plays);
+    return Track(json::anyAsText(idValue), withoutBidiControls(title->value_or(u"Без названия"_s)),
+                 withoutBidiControls(artist->value_or(QString())), *cover, url->value_or(QString()),
+                 *duration, seconds, source->value_or(u"hitmo"_s), *plays);
 }
 
 OrderedJsonObject Track::toJson() const

@@ -1,5 +1,7 @@
 #include "library/MusicIndex.h"
 
+#include "core/Format.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -29,7 +31,7 @@ namespace {
 
 QString fromTag(const TagLib::String& text)
 {
-    return QString::fromStdString(text.to8Bit(true)).trimmed();
+    return withoutBidiControls(QString::fromStdString(text.to8Bit(true))).trimmed();
 }
 
 QByteArray fromBytes(const TagLib::ByteVector& bytes)
@@ -58,7 +60,7 @@ std::optional<Tags> readTags(const QFileInfo& file)
             tags.artist = artist;
     }
     if (tags.title.isEmpty())
-        tags.title = file.completeBaseName();
+        tags.title = withoutBidiControls(file.completeBaseName());
     if (const int ms = ref.audioProperties()->lengthInMilliseconds(); ms > 0)
         tags.durationMs = ms;
     return tags;

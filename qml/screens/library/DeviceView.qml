@@ -40,6 +40,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         text: "На устройстве"
                         color: ThemeProvider.text
                         font.pixelSize: 26
@@ -47,6 +48,7 @@ Item {
                     }
                     Text {
                         objectName: "deviceSubtitle"
+                        textFormat: Text.PlainText
                         text: device.subtitle
                         color: ThemeProvider.textDim
                         font.pixelSize: 14
@@ -68,6 +70,7 @@ Item {
                         visible: device.loading
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         visible: !device.loading
                         text: "\ue5d5" // refresh
@@ -91,6 +94,7 @@ Item {
             }
             Text {
                 objectName: "deviceError"
+                textFormat: Text.PlainText
                 visible: device.error !== ""
                 x: 20
                 width: parent.width - 40
@@ -135,6 +139,7 @@ Item {
                 radius: 10
                 color: Qt.tint(ThemeProvider.surface, ThemeProvider.alpha(ThemeProvider.text, 0.07))
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: picture.status !== CoverImage.Ready
                     text: "\ue405" // music_note
@@ -156,6 +161,7 @@ Item {
                     radius: parent.radius
                     color: Qt.rgba(0, 0, 0, 0.45)
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: "\ue01d" // equalizer
                         font.family: "Material Icons"
@@ -170,6 +176,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.title
@@ -178,6 +185,7 @@ Item {
                     font.weight: 600
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.artist
@@ -187,6 +195,7 @@ Item {
             }
             Text {
                 id: length
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
@@ -205,6 +214,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 12
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "\ue2c7" // folder_open
                     font.family: "Material Icons"
@@ -212,6 +222,7 @@ Item {
                     color: ThemeProvider.textDim
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Нужен доступ к музыке " + device.where
                     color: ThemeProvider.text
@@ -228,6 +239,7 @@ Item {
             }
             Text {
                 objectName: "deviceEmpty"
+                textFormat: Text.PlainText
                 visible: device.count === 0 && !device.loading && device.error === "" && device.permission
                 anchors.centerIn: parent
                 text: "На устройстве не найдено музыки"

@@ -49,6 +49,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         text: "Скачанные"
                         color: ThemeProvider.text
                         font.pixelSize: 26
@@ -56,6 +57,7 @@ Item {
                     }
                     Text {
                         objectName: "downloadsSubtitle"
+                        textFormat: Text.PlainText
                         width: parent.width
                         wrapMode: Text.WordWrap
                         text: (root.count > 0 ? Format.tracks(root.count) + " · работает без интернета" : "Пока пусто")
@@ -81,6 +83,7 @@ Item {
                         visible: DownloadsProvider.scanning
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         visible: !DownloadsProvider.scanning
                         text: "\ue5d5" // refresh
@@ -104,6 +107,7 @@ Item {
             }
             Text {
                 objectName: "downloadsError"
+                textFormat: Text.PlainText
                 visible: DownloadsProvider.lastError !== ""
                 x: 20
                 width: parent.width - 40
@@ -124,6 +128,7 @@ Item {
                     width: list.width
                     height: 52
                     Text {
+                        textFormat: Text.PlainText
                         x: 20
                         y: 8
                         width: parent.width - 40 - statusText.implicitWidth - 12
@@ -136,6 +141,7 @@ Item {
                     Text {
                         id: statusText
                         objectName: "downloadStatus"
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.rightMargin: 20
                         y: 8
@@ -202,6 +208,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.track.title
@@ -210,6 +217,7 @@ Item {
                     font.weight: 600
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.track.artist !== "" ? row.track.artist : "Неизвестный"
@@ -224,6 +232,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     objectName: "pendingLikeMark"
+                    textFormat: Text.PlainText
                     visible: row.hasPendingLike
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\ue627" // sync
@@ -265,6 +274,7 @@ Item {
                 width: Math.min(parent.width - 48, 340)
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "\ue2c4" // file_download
                     font.family: "Material Icons"
@@ -272,6 +282,7 @@ Item {
                     color: ThemeProvider.textDim
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "Пока ничего не скачано"
@@ -280,6 +291,7 @@ Item {
                     font.weight: 800
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap

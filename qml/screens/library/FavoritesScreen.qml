@@ -43,6 +43,7 @@ Item {
             spacing: 4
             // The desktop's panel names the tab above the page.
             Text {
+                textFormat: Text.PlainText
                 visible: Window.width <= 700
                 text: "Избранное"
                 color: ThemeProvider.text
@@ -58,6 +59,7 @@ Item {
                 color: ThemeProvider.accentSoft
                 Text {
                     id: badgeText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Format.tracks(root.count)
                     color: ThemeProvider.accent
@@ -67,6 +69,7 @@ Item {
             }
             Text {
                 objectName: "favoritesStatus"
+                textFormat: Text.PlainText
                 visible: !(root.loggedIn && !LikeService.syncing && root.count > 0)
                 text: !root.loggedIn ? "Войдите, чтобы сохранять треки"
                     : LikeService.syncing ? "Загрузка..." : "Пока пусто"
@@ -90,6 +93,7 @@ Item {
                 visible: LikeService.syncing
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: !LikeService.syncing
                 text: "\ue5d5" // refresh
@@ -119,6 +123,7 @@ Item {
         width: Math.min(parent.width - 48, 360)
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\ue897" // lock
             font.family: "Material Icons"
@@ -126,6 +131,7 @@ Item {
             color: ThemeProvider.textDim
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Войдите в аккаунт"
@@ -134,6 +140,7 @@ Item {
             font.weight: 800
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -175,6 +182,7 @@ Item {
                     anchors.centerIn: parent
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "\ue037" // play_arrow
                         font.family: "Material Icons"
@@ -182,6 +190,7 @@ Item {
                         color: ThemeProvider.onAccent
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Слушать всё"
                         color: ThemeProvider.onAccent
@@ -210,6 +219,7 @@ Item {
                 color: ThemeProvider.surface
                 border.color: ThemeProvider.border
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "\ue043" // shuffle
                     font.family: "Material Icons"
@@ -250,6 +260,7 @@ Item {
         anchors.centerIn: parent
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\ue87e" // favorite_border
             font.family: "Material Icons"
@@ -257,6 +268,7 @@ Item {
             color: ThemeProvider.textDim
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Нет избранных треков"
             color: ThemeProvider.text
@@ -264,6 +276,7 @@ Item {
             font.weight: 800
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Нажми ♥ у любого трека"
             color: ThemeProvider.textDim

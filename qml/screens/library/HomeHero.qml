@@ -48,6 +48,7 @@ Column {
                 color: ThemeProvider.alpha(ThemeProvider.accent, 0.12)
                 Text {
                     id: badge
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "ПОТОК"
                     color: ThemeProvider.accent
@@ -58,6 +59,7 @@ Column {
             }
             Item { width: 1; height: 10 }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: "Музыка,\nкоторую слушают"
                 color: ThemeProvider.text
@@ -69,6 +71,7 @@ Column {
             Item { width: 1; height: 6 }
             Text {
                 objectName: "heroCount"
+                textFormat: Text.PlainText
                 text: root.model.count > 0 ? Format.tracks(root.model.count) + " • сейчас" : "Загрузка..."
                 color: ThemeProvider.textMute
                 font.pixelSize: 12
@@ -85,6 +88,7 @@ Column {
                     anchors.centerIn: parent
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "\ue037"
                         font.family: "Material Icons"
@@ -92,6 +96,7 @@ Column {
                         color: ThemeProvider.bg
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Слушать"
                         font.pixelSize: 14
@@ -160,6 +165,7 @@ Column {
             anchors.top: parent.top
             anchors.topMargin: 20
             Text {
+                textFormat: Text.PlainText
                 text: root.model.recMode ? "Подбор для тебя" : "Популярное"
                 color: ThemeProvider.text
                 font.pixelSize: 20
@@ -167,6 +173,7 @@ Column {
                 font.letterSpacing: -0.5
             }
             Text {
+                textFormat: Text.PlainText
                 text: root.model.recMode ? "На основе твоих предпочтений" : "Сейчас слушают все"
                 color: ThemeProvider.textMute
                 font.pixelSize: 12
@@ -215,6 +222,7 @@ Column {
                     anchors.centerIn: parent
                     spacing: 5
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "\ue65f"
                         font.family: "Material Icons"
@@ -222,6 +230,7 @@ Column {
                         color: root.model.recMode ? ThemeProvider.bg : ThemeProvider.textDim
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Подбор"
                         font.pixelSize: 13

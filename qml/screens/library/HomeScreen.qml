@@ -35,12 +35,14 @@ Item {
         spacing: 2
 
         Text {
+            textFormat: Text.PlainText
             text: screen.greeting
             color: ThemeProvider.textMute
             font.pixelSize: 13
             font.weight: 500
         }
         Text {
+            textFormat: Text.PlainText
             text: "sonvira"
             color: ThemeProvider.text
             font.pixelSize: 28
@@ -65,6 +67,7 @@ Item {
 
         Text {
             id: searchIcon
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 14
             anchors.verticalCenter: parent.verticalCenter
@@ -93,6 +96,7 @@ Item {
         }
         Text {
             id: clearButton
+            textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: searchField.text.length > 0
@@ -173,6 +177,7 @@ Item {
                 visible: !list.waiting && home.count === 0
                 spacing: home.searchMode ? 12 : 6
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: home.searchMode ? "\uea76" : "\ue2c1"
                     font.family: "Material Icons"
@@ -180,12 +185,14 @@ Item {
                     color: ThemeProvider.alpha(ThemeProvider.text, home.searchMode ? 0.3 : 0.25)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: home.searchMode ? "Ничего не найдено" : "Нет треков"
                     color: ThemeProvider.textMute
                     font.pixelSize: 15
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: !home.searchMode
                     topPadding: -2
@@ -215,6 +222,7 @@ Item {
                     anchors.centerIn: parent
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "\ue5cf"
                         font.family: "Material Icons"
@@ -222,6 +230,7 @@ Item {
                         color: ThemeProvider.accent
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Ещё 10 треков"
                         font.pixelSize: 14
@@ -277,6 +286,7 @@ Item {
             visible: pull.refreshing
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: !pull.refreshing
             rotation: pull.pulled * 270

@@ -43,6 +43,7 @@ Item {
                         ColorAnimation { duration: 180 }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: seg.modelData
                         color: seg.selected ? ThemeProvider.onAccent : ThemeProvider.alpha(ThemeProvider.text, 0.4)

@@ -20,6 +20,7 @@ Item {
     }
     Text {
         objectName: "desktopLyricsMessage"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
@@ -35,6 +36,7 @@ Item {
     Text {
         id: countdown
         objectName: "lyricsCountdown"
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: root.hasLines && root.lyrics.countdown > 0
         text: root.lyrics.countdown
@@ -120,6 +122,7 @@ Item {
 
             Text {
                 id: line
+                textFormat: Text.PlainText
                 y: 10
                 width: parent.width
                 text: row.text

@@ -78,6 +78,7 @@ ListView {
         height: 56
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
             text: row.text

@@ -33,6 +33,7 @@ Rectangle {
             border.width: 1
             border.color: ThemeProvider.border
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "\ue313"
                 font.family: "Material Icons"
@@ -60,6 +61,7 @@ Rectangle {
             anchors.rightMargin: 16
             anchors.verticalCenter: cover.verticalCenter
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.track.title
                 elide: Text.ElideRight
@@ -69,6 +71,7 @@ Rectangle {
                 color: ThemeProvider.text
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.track.artist
                 elide: Text.ElideRight
@@ -94,6 +97,7 @@ Rectangle {
                 visible: parent.visible
             }
             Text {
+                textFormat: Text.PlainText
                 text: "Загружаем текст..."
                 font.pixelSize: 13
                 color: ThemeProvider.textMute
@@ -101,6 +105,7 @@ Rectangle {
         }
         Text {
             objectName: "lyricsMessage"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: !root.lyrics.loading && !list.active
             text: root.lyrics.message !== "" ? root.lyrics.message : "Текст не найден"

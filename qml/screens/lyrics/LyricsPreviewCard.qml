@@ -40,6 +40,7 @@ Rectangle {
             Row {
                 spacing: 5
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\ue26c"
                     font.family: "Material Icons"
@@ -48,6 +49,7 @@ Rectangle {
                 }
                 Text {
                     id: heading
+                    textFormat: Text.PlainText
                     text: "Текст"
                     font.pixelSize: 11
                     font.weight: 700
@@ -56,6 +58,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\ue5cc"
@@ -75,6 +78,7 @@ Rectangle {
                 visible: parent.visible
             }
             Text {
+                textFormat: Text.PlainText
                 text: "Загружаем текст..."
                 font.pixelSize: 13
                 color: ThemeProvider.textMute
@@ -82,6 +86,7 @@ Rectangle {
         }
         Text {
             objectName: "previewMessage"
+            textFormat: Text.PlainText
             visible: !root.lyrics.loading && !root.hasLines
             text: root.lyrics.message !== "" ? root.lyrics.message : "Текст не найден"
             font.pixelSize: 13

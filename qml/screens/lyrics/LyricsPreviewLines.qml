@@ -64,6 +64,7 @@ Item {
             delegate: Text {
                 required property string modelData
                 required property int index
+                textFormat: Text.PlainText
                 width: root.width
                 height: 42
                 verticalAlignment: Text.AlignVCenter

@@ -29,6 +29,7 @@ Rectangle {
     }
 
     component Title: Text {
+        textFormat: Text.PlainText
         width: parent ? parent.width : 0
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -38,6 +39,7 @@ Rectangle {
         font.letterSpacing: -0.8
     }
     component Subtitle: Text {
+        textFormat: Text.PlainText
         width: parent ? parent.width : 0
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -46,6 +48,7 @@ Rectangle {
         lineHeight: 1.45
     }
     component ErrorText: Text {
+        textFormat: Text.PlainText
         width: parent ? parent.width : 0
         visible: model.error !== ""
         topPadding: 12
@@ -386,6 +389,7 @@ Rectangle {
                             color: ThemeProvider.accent
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             font.family: "Material Icons"
                             font.pixelSize: 64

@@ -22,12 +22,14 @@ Item {
         spacing: 14
 
         Text {
+            textFormat: Text.PlainText
             text: form.registering ? "Регистрация" : "Вход"
             color: ThemeProvider.text
             font.pixelSize: 28
             font.weight: 900
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.WordWrap
             text: form.registering ? "Создайте аккаунт для полного доступа" : "Войдите, чтобы слушать без ограничений"
@@ -69,6 +71,7 @@ Item {
                 anchors.margins: 12
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     text: "\ue000" // error
                     font.family: "Material Icons"
                     font.pixelSize: 18
@@ -77,6 +80,7 @@ Item {
                 Text {
                     id: errorText
                     objectName: "signInError"
+                    textFormat: Text.PlainText
                     width: parent.width - 26
                     wrapMode: Text.WordWrap
                     text: form.error
@@ -95,6 +99,7 @@ Item {
             opacity: form.busy ? 0.5 : 1
             Behavior on opacity { NumberAnimation { duration: 200 } }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: !form.busy
                 text: form.registering ? "Создать аккаунт" : "Войти"
@@ -161,6 +166,7 @@ Item {
         border.color: input.activeFocus ? ThemeProvider.accent : ThemeProvider.border
         Text {
             id: glyph
+            textFormat: Text.PlainText
             x: 14
             anchors.verticalCenter: parent.verticalCenter
             text: field.icon

@@ -55,6 +55,7 @@ Flickable {
         Item { width: 1; height: 22 }
         Text {
             objectName: "desktopTitle"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.track.isValid ? root.track.title : "Ничего не играет"
@@ -67,6 +68,7 @@ Flickable {
         }
         Item { width: 1; height: 4 }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.track.isValid ? root.track.artist : ""
@@ -87,12 +89,14 @@ Flickable {
             height: posText.implicitHeight
             Text {
                 id: posText
+                textFormat: Text.PlainText
                 // Reads the position only while shown: the view stays built under the home page.
                 text: !visible ? "" : Format.duration(PlayerProvider.positionNotifier.position)
                 color: ThemeProvider.textMute
                 font.pixelSize: 12
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 text: Format.duration(PlayerProvider.positionNotifier.duration)
                 color: ThemeProvider.textMute

@@ -40,6 +40,7 @@ Item {
             onClicked: root.closeRequested()
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "СЕЙЧАС ИГРАЕТ"
             color: ThemeProvider.textMute
@@ -108,6 +109,7 @@ Item {
         color: ThemeProvider.surface3
         Text {
             id: copiedText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             color: ThemeProvider.text
             font.pixelSize: 14

@@ -20,6 +20,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "\ue440" // music_off
             font.family: "Material Icons"
@@ -27,6 +28,7 @@ Rectangle {
             color: ThemeProvider.textMute
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Ничего не играет"
             color: ThemeProvider.textMute
@@ -51,6 +53,7 @@ Rectangle {
             width: parent.width - 46 - 24 - 2 * parent.spacing
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.hasTrack ? PlayerProvider.current.title : ""
                 elide: Text.ElideRight
@@ -60,6 +63,7 @@ Rectangle {
                 font.weight: 700
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.hasTrack ? PlayerProvider.current.artist : ""
                 elide: Text.ElideRight
@@ -69,6 +73,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: 24
             text: PlayerProvider.playing ? "\ue01d" : "\ue037" // graphic_eq / play_arrow

@@ -26,6 +26,7 @@ Item {
         border.color: root.highlighted ? ThemeProvider.alpha(ThemeProvider.accent, 0.4) : ThemeProvider.border
         Behavior on color { ColorAnimation { duration: 180 } }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: root.icon
             font.family: "Material Icons"
@@ -36,6 +37,7 @@ Item {
     }
     Text {
         id: caption
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: box.bottom
         anchors.topMargin: 4

@@ -22,6 +22,7 @@ Item {
         width: iconSize + 20
         height: iconSize + 20
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: button.icon
             font.family: "Material Icons"
@@ -78,6 +79,7 @@ Item {
             radius: 31
             color: ThemeProvider.accent
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: !PlayerProvider.buffering
                 text: PlayerProvider.playing ? "\ue034" : "\ue037"

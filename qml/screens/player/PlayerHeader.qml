@@ -60,6 +60,7 @@ Item {
         border.width: 1
         border.color: ThemeProvider.border
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: box.icon
             font.family: "Material Icons"
@@ -113,6 +114,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 1
                 Text {
+                    textFormat: Text.PlainText
                     text: "sonvira"
                     font.pixelSize: 15
                     font.weight: 900
@@ -120,6 +122,7 @@ Item {
                     color: ThemeProvider.text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "Сейчас играет"
                     font.pixelSize: 10
                     font.weight: 500
@@ -179,6 +182,7 @@ Item {
                 border.color: ThemeProvider.border
                 Text {
                     id: searchIcon
+                    textFormat: Text.PlainText
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\ue8b6"
@@ -205,6 +209,7 @@ Item {
                     Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
                     Keys.onEscapePressed: root.closeSearch()
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         visible: field.text === ""
                         text: "Найти трек..."
@@ -259,6 +264,7 @@ Item {
                             radius: ThemeProvider.r(8)
                             color: ThemeProvider.surface2
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: "\ue405"
                                 font.family: "Material Icons"
@@ -274,6 +280,7 @@ Item {
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: result.title
                                 elide: Text.ElideRight
@@ -283,6 +290,7 @@ Item {
                                 color: ThemeProvider.text
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 visible: ThemeProvider.showArtist && result.artist !== ""
                                 text: result.artist
@@ -294,6 +302,7 @@ Item {
                         }
                         Text {
                             id: length
+                            textFormat: Text.PlainText
                             anchors.right: parent.right
                             anchors.rightMargin: 12
                             anchors.verticalCenter: parent.verticalCenter

@@ -103,6 +103,7 @@ Item {
             Text {
                 id: position
                 objectName: "progressPosition"
+                textFormat: Text.PlainText
                 text: !visible ? "" : Format.duration(root.notifier.position)
                 color: ThemeProvider.textMute
                 font.pixelSize: root.mini ? 11 : 11.5
@@ -110,6 +111,7 @@ Item {
             }
             Text {
                 objectName: "progressLength"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 text: Format.duration(root.notifier.duration)
                 color: ThemeProvider.textMute

@@ -33,6 +33,7 @@ Item {
         visible: queue.count === 0
         spacing: 10
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\ue03d"
             font.family: "Material Icons"
@@ -40,6 +41,7 @@ Item {
             color: ThemeProvider.alpha(ThemeProvider.text, 0.3)
         }
         Text {
+            textFormat: Text.PlainText
             text: "Очередь пуста"
             font.pixelSize: 14
             color: ThemeProvider.textMute
@@ -49,6 +51,7 @@ Item {
     Text {
         id: title
         objectName: "queueTitle"
+        textFormat: Text.PlainText
         visible: queue.count > 0
         x: 24
         y: 8
@@ -102,6 +105,7 @@ Item {
             }
             Text {
                 id: eq
+                textFormat: Text.PlainText
                 visible: row.current
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
@@ -117,6 +121,7 @@ Item {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: row.title
                     elide: Text.ElideRight
@@ -126,6 +131,7 @@ Item {
                     color: row.current ? ThemeProvider.accent : ThemeProvider.text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     visible: ThemeProvider.showArtist && row.artist !== ""
                     text: row.artist
@@ -137,6 +143,7 @@ Item {
             }
             Text {
                 id: duration
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter

@@ -51,6 +51,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: !root.track.isValid
         text: "Ничего не играет"

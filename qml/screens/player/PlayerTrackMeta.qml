@@ -25,6 +25,7 @@ Item {
         spacing: 3
         Text {
             objectName: "metaTitle"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.track.title
             elide: Text.ElideRight
@@ -37,6 +38,7 @@ Item {
         }
         Text {
             objectName: "metaArtist"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.track.artist !== "" ? root.track.artist : "Неизвестный"
             elide: Text.ElideRight
@@ -58,6 +60,7 @@ Item {
         color: ThemeProvider.alpha(ThemeProvider.accent, like.liked ? 0.12 : 0)
         Behavior on color { ColorAnimation { duration: 200 } }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: like.liked ? "\ue87d" : "\ue87e"
             font.family: "Material Icons"

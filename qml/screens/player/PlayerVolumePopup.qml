@@ -47,6 +47,7 @@ Popup {
         rightPadding: 14
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "\ue04d"
             font.family: "Material Icons"
@@ -93,6 +94,7 @@ Popup {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "\ue050"
             font.family: "Material Icons"

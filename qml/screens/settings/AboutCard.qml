@@ -20,6 +20,7 @@ SettingsCard {
             radius: 13
             color: ThemeProvider.accent
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "\ue405"
                 font.family: "Material Icons"
@@ -32,6 +33,7 @@ SettingsCard {
             anchors.leftMargin: 14
             anchors.verticalCenter: logo.verticalCenter
             Text {
+                textFormat: Text.PlainText
                 text: "sonvira"
                 font.pixelSize: 17
                 font.weight: 900
@@ -40,6 +42,7 @@ SettingsCard {
             }
             Text {
                 objectName: "aboutVersion"
+                textFormat: Text.PlainText
                 text: "v" + card.settings.versionName + " · " + ThemeProvider.palette.name
                 font.pixelSize: 12
                 color: ThemeProvider.textMute
@@ -58,6 +61,7 @@ SettingsCard {
         tappable: true
         onTapped: Qt.openUrlExternally(card.settings.developerUrl)
         Text {
+            textFormat: Text.PlainText
             text: "\ue89e"
             font.family: "Material Icons"
             font.pixelSize: 16

@@ -16,6 +16,7 @@ SettingsCard {
         tappable: true
         onTapped: card.open()
         Text {
+            textFormat: Text.PlainText
             text: "\ue5cc"
             font.family: "Material Icons"
             font.pixelSize: 20

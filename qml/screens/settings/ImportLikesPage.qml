@@ -42,6 +42,7 @@ Rectangle {
             onClicked: page.StackView.view.pop()
         }
         Text {
+            textFormat: Text.PlainText
             anchors.left: back.right
             anchors.right: parent.right
             anchors.rightMargin: 16
@@ -72,6 +73,7 @@ Rectangle {
             width: Window.width > 700 ? contentWidth : parent.width - 32
 
             Text {
+                textFormat: Text.PlainText
                 width: column.contentWidth
                 text: "Войдите в Яндекс Музыку, и ваши лайки перенесутся в избранное sonvira. Треки ищутся в каталоге, а сохраняются одним пакетом."
                 wrapMode: Text.WordWrap
@@ -98,6 +100,7 @@ Rectangle {
                     spacing: 10
                     Text {
                         objectName: "importMessage"
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: model.message
                         wrapMode: Text.WordWrap
@@ -139,6 +142,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "importCounts"
+                        textFormat: Text.PlainText
                         visible: model.running && model.total > 0
                         text: model.counts
                         font.pixelSize: 12
@@ -149,6 +153,7 @@ Rectangle {
 
             Item { width: 1; height: 28 }
             Text {
+                textFormat: Text.PlainText
                 width: column.contentWidth
                 text: "Вставьте access_token из Яндекс Музыки: вход через браузер в этой версии недоступен."
                 wrapMode: Text.WordWrap
@@ -192,6 +197,7 @@ Rectangle {
                 opacity: model.running ? 0.5 : 1
                 Text {
                     id: importLabel
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "Импортировать по токену"
                     font.pixelSize: 14

@@ -22,6 +22,7 @@ SettingsCard {
         height: 22 + 24
         Text {
             id: terminal
+            textFormat: Text.PlainText
             x: 14
             anchors.verticalCenter: parent.verticalCenter
             text: "\ueb8e"
@@ -30,6 +31,7 @@ SettingsCard {
             color: ThemeProvider.accent
         }
         Text {
+            textFormat: Text.PlainText
             anchors.left: terminal.right
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
@@ -62,6 +64,7 @@ SettingsCard {
             spacing: 8
             Text {
                 objectName: "logCount"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: log.count
                 font.pixelSize: 12
@@ -69,6 +72,7 @@ SettingsCard {
             }
             Text {
                 objectName: "clearLog"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 visible: log.count > 0
                 text: "Очистить"
@@ -87,6 +91,7 @@ SettingsCard {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\ue5cf"
                 font.family: "Material Icons"
@@ -130,6 +135,7 @@ SettingsCard {
             model: log
             delegate: Text {
                 required property string line
+                textFormat: Text.PlainText
                 width: ListView.view.width
                 text: line
                 wrapMode: Text.WrapAnywhere
@@ -151,6 +157,7 @@ SettingsCard {
         }
         Text {
             objectName: "logEmpty"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: log.count === 0
             text: "Лог пуст"

@@ -64,6 +64,7 @@ SettingsCard {
             Text {
                 id: badgeText
                 objectName: "repeatBadgeText"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: card.repeat === PlayerProvider.RepeatMode.All ? "Все" : card.repeat === PlayerProvider.RepeatMode.One ? "Один" : "Выкл"
                 font.pixelSize: 12
@@ -84,6 +85,7 @@ SettingsCard {
             height: 22
             Text {
                 id: volumeIcon
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\ue050"
                 font.family: "Material Icons"
@@ -91,6 +93,7 @@ SettingsCard {
                 color: ThemeProvider.textMute
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.left: volumeIcon.right
                 anchors.leftMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -101,6 +104,7 @@ SettingsCard {
             }
             Text {
                 objectName: "volumePercent"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.settings.volumeText

@@ -3,6 +3,7 @@ import Sonvira.Appearance
 
 // The upper-case title above a settings card.
 Text {
+    textFormat: Text.PlainText
     leftPadding: 4
     font.pixelSize: 11
     font.weight: 700

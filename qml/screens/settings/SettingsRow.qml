@@ -24,6 +24,7 @@ Item {
 
     Text {
         id: glyph
+        textFormat: Text.PlainText
         x: 14
         anchors.verticalCenter: parent.verticalCenter
         text: row.icon
@@ -44,6 +45,7 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.label
             elide: Text.ElideRight
@@ -52,6 +54,7 @@ Item {
             color: ThemeProvider.text
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: row.subtitle !== ""
             text: row.subtitle

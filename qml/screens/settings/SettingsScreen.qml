@@ -35,6 +35,7 @@ Item {
 
             // The desktop's panel names the tab above the page.
             Text {
+                textFormat: Text.PlainText
                 visible: Window.width <= 700
                 leftPadding: 4
                 text: "Настройки"

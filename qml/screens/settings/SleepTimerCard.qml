@@ -25,6 +25,7 @@ SettingsCard {
             height: Math.max(22, titles.implicitHeight)
             Text {
                 id: bedtime
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\uef44"
                 font.family: "Material Icons"
@@ -37,6 +38,7 @@ SettingsCard {
                 anchors.leftMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    textFormat: Text.PlainText
                     text: "Таймер сна"
                     font.pixelSize: 13
                     font.weight: 600
@@ -44,6 +46,7 @@ SettingsCard {
                 }
                 Text {
                     objectName: "sleepRemainingShort"
+                    textFormat: Text.PlainText
                     visible: card.running
                     text: "Осталось " + card.settings.remaining
                     font.pixelSize: 12
@@ -52,6 +55,7 @@ SettingsCard {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !card.running
@@ -90,6 +94,7 @@ SettingsCard {
                 visible: card.running
                 Text {
                     objectName: "sleepRemaining"
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: card.settings.remaining
                     font.pixelSize: 44
@@ -98,6 +103,7 @@ SettingsCard {
                 }
                 Item { width: 1; height: 4 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
@@ -116,6 +122,7 @@ SettingsCard {
                     border.color: ThemeProvider.border
                     Text {
                         id: cancelLabel
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: "Отменить таймер"
                         font.pixelSize: 13
@@ -155,6 +162,7 @@ SettingsCard {
                     opacity: card.settings.canStart ? 1 : 0.4
                     Text {
                         id: startLabel
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: "Запустить на " + card.settings.caption
                         font.pixelSize: 14

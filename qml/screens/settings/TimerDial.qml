@@ -43,6 +43,7 @@ Item {
         anchors.centerIn: parent
         Text {
             objectName: "dialMinutes"
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: dial.settings.minutes
             font.pixelSize: 50
@@ -50,6 +51,7 @@ Item {
             color: ThemeProvider.text
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: dial.settings.dialUnit
             font.pixelSize: 12

@@ -24,6 +24,7 @@ SettingsCard {
             color: ThemeProvider.accent
             Text {
                 id: checkLabel
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: !AppUpdater.checking
                 text: "Проверить"

@@ -70,6 +70,7 @@ Rectangle {
             onClicked: root.StackView.view.pop()
         }
         Text {
+            textFormat: Text.PlainText
             x: 56
             anchors.verticalCenter: parent.verticalCenter
             text: "Редактировать профиль"
@@ -119,6 +120,7 @@ Rectangle {
                         GradientStop { position: 1; color: ThemeProvider.surface2 }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: "\ue43e" // add_photo_alternate
                         font.family: "Material Icons"
@@ -225,6 +227,7 @@ Rectangle {
 
             Text {
                 objectName: "editError"
+                textFormat: Text.PlainText
                 visible: editor.error !== ""
                 width: parent.width
                 wrapMode: Text.WordWrap
@@ -241,6 +244,7 @@ Rectangle {
                 color: ThemeProvider.accent
                 opacity: editor.saving ? 0.6 : 1
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: editor.saving ? "Сохраняю…" : "Сохранить"
                     color: ThemeProvider.onAccent
@@ -262,6 +266,7 @@ Rectangle {
     }
 
     component Label2: Text {
+        textFormat: Text.PlainText
         color: ThemeProvider.textDim
         font.pixelSize: 13
         font.weight: 700
@@ -278,6 +283,7 @@ Rectangle {
         opacity: enabled ? 1 : 0.5
         Text {
             id: chipText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: chip.text
             color: ThemeProvider.text
@@ -317,6 +323,7 @@ Rectangle {
             border.color: input.activeFocus ? ThemeProvider.accent : ThemeProvider.border
             TextArea {
                 id: input
+                textFormat: TextEdit.PlainText
                 anchors.fill: parent
                 leftPadding: 14
                 rightPadding: 14

@@ -47,6 +47,7 @@ Rectangle {
         anchors.right: more.left
         anchors.verticalCenter: parent.verticalCenter
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: root.shownName
             elide: Text.ElideRight
@@ -56,6 +57,7 @@ Rectangle {
             font.weight: 700
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: "@" + root.username
             elide: Text.ElideRight
@@ -81,6 +83,7 @@ Rectangle {
         leftPadding: 16
         rightPadding: 16
         contentItem: Text {
+            textFormat: Text.PlainText
             text: entry.text
             color: entry.tint
             font.pixelSize: 15

@@ -128,6 +128,7 @@ Item {
                     width: parent.width
                     height: 40
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Заявки в друзья"
                         color: ThemeProvider.text
@@ -189,6 +190,7 @@ Item {
                         onClicked: if (requests.send(nameInput.text)) nameInput.clear()
                         Text {
                             id: sendText
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: "Отправить"
                             color: ThemeProvider.onAccent
@@ -329,6 +331,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: rows
                 visible: rows.count === 0
                 text: requests.loading ? "Загружаю…"
@@ -351,6 +354,7 @@ Item {
         radius: 18
         color: accent ? ThemeProvider.accent : ThemeProvider.surface2
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: !button.busy
             text: button.icon
@@ -387,6 +391,7 @@ Item {
         color: selected ? ThemeProvider.mix(ThemeProvider.surface, ThemeProvider.text, 0.13) : "transparent"
         Behavior on color { ColorAnimation { duration: 180 } }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: chip.text
             color: chip.selected ? ThemeProvider.text : ThemeProvider.alpha(ThemeProvider.text, 0.4)

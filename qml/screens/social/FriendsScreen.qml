@@ -59,6 +59,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     // The desktop's panel names the tab above the page.
                     Text {
+                        textFormat: Text.PlainText
                         visible: Window.width <= 700
                         text: "Друзья"
                         color: ThemeProvider.text
@@ -67,6 +68,7 @@ Item {
                     }
                     Text {
                         objectName: "friendsCount"
+                        textFormat: Text.PlainText
                         text: friends.countText
                         color: ThemeProvider.textDim
                         font.pixelSize: 14
@@ -102,6 +104,7 @@ Item {
                     radius: 22
                     color: ThemeProvider.accent
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: "\ue7fe" // person_add
                         font.family: "Material Icons"
@@ -131,6 +134,7 @@ Item {
                         border.color: ThemeProvider.bg
                         Text {
                             id: badgeText
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: friends.incoming.count
                             color: "white"
@@ -153,6 +157,7 @@ Item {
                 border.color: ThemeProvider.alpha(ThemeProvider.accent, 0.4)
                 Text {
                     id: mail
+                    textFormat: Text.PlainText
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\ue0be" // mail
@@ -161,6 +166,7 @@ Item {
                     color: ThemeProvider.accent
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: mail.right
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -170,6 +176,7 @@ Item {
                     font.weight: 700
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
@@ -214,6 +221,7 @@ Item {
         width: parent.width - 48
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\ue7fb" // people
             font.family: "Material Icons"
@@ -221,6 +229,7 @@ Item {
             color: ThemeProvider.textMute
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Здесь будут ваши друзья"
@@ -229,6 +238,7 @@ Item {
             font.weight: 700
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

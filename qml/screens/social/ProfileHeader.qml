@@ -111,6 +111,7 @@ Item {
             anchors.centerIn: parent
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: card.icon !== ""
                 text: card.icon
@@ -119,6 +120,7 @@ Item {
                 color: ThemeProvider.accent
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: card.value
                 color: ThemeProvider.text
@@ -126,6 +128,7 @@ Item {
                 font.weight: 800
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: card.label
                 color: ThemeProvider.textMute

@@ -67,6 +67,7 @@ Item {
 
                     // The desktop's panel names the tab above the page.
                     Text {
+                        textFormat: Text.PlainText
                         x: 20
                         y: 18
                         visible: Window.width <= 700
@@ -112,6 +113,7 @@ Item {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     x: 20
                     topPadding: 24
                     bottomPadding: 10

@@ -36,6 +36,7 @@ Rectangle {
         RoundBack { x: 12; y: 12; onClicked: root.StackView.view.pop() }
         Text {
             objectName: "publicProfileError"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: parent.width - 48
             horizontalAlignment: Text.AlignHCenter
@@ -82,6 +83,7 @@ Rectangle {
 
             Text {
                 objectName: "publicProfilePrivate"
+                textFormat: Text.PlainText
                 x: 20
                 width: parent.width - 40
                 visible: profile.isPrivate
@@ -113,6 +115,7 @@ Rectangle {
         radius: 20
         color: ThemeProvider.alpha(ThemeProvider.bg, 0.7)
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "\ue5c4" // arrow_back
             font.family: "Material Icons"

@@ -1,5 +1,6 @@
 #include "ui/social/ProfileEditModel.h"
 
+#include "core/Format.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceError.h"
 
@@ -78,7 +79,7 @@ void ProfileEditModel::setBio(const QString& value)
 
 void ProfileEditModel::fill(const QVariantMap& user)
 {
-    _displayName = user.value(u"display_name"_s).toString();
+    _displayName = withoutBidiControls(user.value(u"display_name"_s).toString());
     _bio = user.value(u"bio"_s).toString();
     _avatarUrl = user.value(u"avatar_url"_s).toString();
     _bannerUrl = user.value(u"banner_url"_s).toString();

@@ -1,5 +1,6 @@
 #include "ui/social/PublicProfileModel.h"
 
+#include "core/Format.h"
 #include "service/ServiceAnswer.h"
 #include "service/ServiceError.h"
 
@@ -36,7 +37,7 @@ void PublicProfileModel::setUsername(const QString& username)
 
 QString PublicProfileModel::shownName() const
 {
-    const QString name = _user.value("display_name"_L1).toString();
+    const QString name = withoutBidiControls(_user.value("display_name"_L1).toString());
     return name.isEmpty() ? _username : name;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestFormat : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,27 @@ private slots:
         QFETCH(int, n);
         QFETCH(QString, text);
         QCOMPARE(Format::tracks(n), text);
+
+    void bidiControls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain name kept") << u"Аня Ivanova 1"_s << u"Аня Ivanova 1"_s;
+        QTest::newRow("right-to-left text kept") << u"שלום مرحبا"_s << u"שלום مرحبا"_s;
+        QTest::newRow("override spoofing a file name") << u"track\u202Egpj.exe"_s << u"trackgpj.exe"_s;
+        QTest::newRow("every embedding and override")
+            << u"\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee"_s << u"abcde"_s;
+        QTest::newRow("every isolate") << u"\u2066a\u2067b\u2068c\u2069"_s << u"abc"_s;
+        QTest::newRow("marks") << u"\u200Ea\u200Fb\u061Cc"_s << u"abc"_s;
+        QTest::newRow("neighbours of the ranges kept")
+            << u"\u200D\u2029\u202F\u2065\u206A"_s << u"\u200D\u2029\u202F\u2065\u206A"_s;
+        QTest::newRow("only controls") << u"\u202E\u2066"_s << QString();
+    }
+    void bidiControls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(withoutBidiControls(name), shown);
     }
 };
 
