@@ -50,6 +50,7 @@ private slots:
         QFETCH(int, n);
         QFETCH(QString, text);
         QCOMPARE(Format::tracks(n), text);
+    }
 
     void bidiControls_data()
     {
