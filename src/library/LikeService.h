@@ -36,7 +36,8 @@ class SessionState;
 // and when the user name changes), on the favourites' refresh button and after an import; each sync
 // then starts the replay of the offline likes. One sync runs at a time, so answers never land out
 // of order: a sync asked for while one runs is answered by it, and an answer that comes after another
-// user signed in is dropped and asked for again.
+// user signed in is dropped and asked for again. A like or unlike made here while the answer is on
+// its way outlives it: the answer may predate it.
 class LikeService : public QObject
 {
     Q_OBJECT
