@@ -1,5 +1,8 @@
 #include "Readers.h"
 
+#include "ScreenAnswers.h"
+#include "ServiceHttp.h"
+
 #include "core/KeyValueStore.h"
 #include "core/Settings.h"
 #include "core/Track.h"
@@ -372,7 +375,7 @@ void readImageUpload(const QByteArray& bytes)
     serviceParts().upload(bytes);
 }
 
-constexpr std::array<FuzzReaders::Reader, 12> kReaders{{
+constexpr std::array<FuzzReaders::Reader, 14> kReaders{{
     {"track", readTrack},
     {"player_state", readPlayerState},
     {"store_file", readStoreFile},
@@ -385,6 +388,8 @@ constexpr std::array<FuzzReaders::Reader, 12> kReaders{{
     {"service_answer", readServiceAnswer},
     {"service_request", readServiceRequest},
     {"image_upload", readImageUpload},
+    {"screen_answer", FuzzReaders::readScreenAnswer},
+    {"service_http", FuzzReaders::readServiceHttp},
 }};
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "core/JsonRead.h"
 #include "service/ServiceError.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -14,10 +17,11 @@ QString withoutExceptionPrefix(QString message)
     return message;
 }
 
+// A count of the job's tracks: a whole number from 0 up; anything else, or beyond int, is held to that.
 int count(const QJsonObject& answer, QLatin1StringView key)
 {
     const auto value = json::integer(answer, key);
-    return value && *value ? int(**value) : 0;
+    return value && *value ? int(std::clamp<qint64>(**value, 0, std::numeric_limits<int>::max())) : 0;
 }
 } // namespace
 

@@ -127,6 +127,25 @@ private slots:
         QCOMPARE(_server->requestCount("/api/import/status"), polls);
     }
 
+    // Counts the service gives out of range are shown as none or as the most an int holds, never negative.
+    void countsOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("counts");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("negative") << QByteArray(R"("total": 10, "done": -4, "matched": -1)")
+                                  << u"Проверено 0 из 10 · найдено 0"_s;
+        QTest::newRow("beyond int") << QByteArray(R"("total": 8589934591, "done": 4294967297, "matched": 1)")
+                                    << u"Проверено 2147483647 из 2147483647 · найдено 1"_s;
+    }
+    void countsOutOfRange()
+    {
+        QFETCH(QByteArray, counts);
+        QFETCH(QString, shown);
+        _statuses = {HttpFixture::Answer::json(R"({"state": "matching", )" + counts + "}")};
+        startJob();
+        QTRY_COMPARE(_model->counts(), shown);
+    }
+
     void theStatusLines_data()
     {
         QTest::addColumn<QString>("state");
