@@ -63,6 +63,15 @@ public:
         _session = cookie.substr(start + 4, cookie.find(';', start) - start - 4);
     }
 
+    // Signs a new listener in when the session has ended (signing in takes a slow password hash).
+    void keepSignedIn()
+    {
+        httplib::Client client("127.0.0.1", _port);
+        const httplib::Result answer = client.Get("/api/auth/me", {{"Cookie", "sid=" + _session}});
+        if (!answer || answer->body.find(R"("user":null)") != std::string::npos)
+            signIn();
+    }
+
     // Sends the bytes, ends the sending side and reads the answers until the service closes.
     std::string exchange(std::string request) const
     {
@@ -123,9 +132,9 @@ void readServiceHttp(const QByteArray& bytes)
         expect(status >= 100 && status < 500, "an answer is not a server error");
         expect(answers.find("HTTP/1.1 5") == std::string::npos, "no answer in a row is a server error");
     }
-    // A request that may have ended or renamed the account leaves the next input a signed-in listener too.
+    // A request that may have ended the session leaves the next input a signed-in listener too.
     if (bytes.contains("/api/auth/"))
-        service->signIn();
+        service->keepSignedIn();
 }
 
 } // namespace FuzzReaders

@@ -1,4 +1,5 @@
 #include "FakeCredentialStore.h"
+#include "QmlWarningGuard.h"
 #include "app/QmlPlugins.h"
 #include "app/SonviraApp.h"
 #include "core/Track.h"
@@ -8,7 +9,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -110,8 +110,7 @@ private slots:
         QFETCH(int, texts);
         // Any QML warning fails, as in the end-to-end tests; Qt's own network warnings from the
         // picture loader's thread (a reply torn down with its window) are not the markup's doing.
-        QTest::failOnWarning(
-            QRegularExpression(uR"(TypeError|ReferenceError|invalid context|\.qml:\d+|\.js:\d+)"_s));
+        QmlWarningGuard::install();
         const QString server = u"http://127.0.0.1:%1"_s.arg(_server.serverPort());
         const QString hostile = u"<img src=\"%1/hostile.png\"><b>Bold</b><h1>Big</h1>"_s.arg(server);
         const Track track(u"1"_s, hostile, hostile, std::nullopt, u"/api/stream/1"_s, std::nullopt, 185,
