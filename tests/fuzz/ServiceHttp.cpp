@@ -2,6 +2,7 @@
 
 #include "MusicService.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -14,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -86,8 +88,11 @@ public:
         expect(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0,
                "the service takes a connection");
         // Whatever the service does not read, it may refuse to read: a failed send is not a fault.
+        // The fuzzer's own timer interrupts waits with EINTR: those are waited again.
         for (std::size_t sent = 0; sent < request.size();) {
             const ssize_t n = ::send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 break;
             sent += std::size_t(n);
@@ -96,13 +101,19 @@ public:
         std::string answers;
         char buffer[65536];
         pollfd readable{socket, POLLIN, 0};
+        QDeadlineTimer quiet(15'000); // since the last bytes came
         for (;;) {
-            const int ready = ::poll(&readable, 1, 15'000);
-            expect(ready > 0, "the service answers or closes within 15 s");
+            const int ready = ::poll(&readable, 1, int(quiet.remainingTime()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            expect(ready > 0, "the service is never silent for 15 s before it closes");
             const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 break;
             answers.append(buffer, std::size_t(n));
+            quiet.setRemainingTime(15'000);
         }
         ::close(socket);
         return answers;
