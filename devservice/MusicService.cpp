@@ -72,7 +72,8 @@ MusicService::MusicService(const Options& options, int port)
       _attempts(AttemptThrottle::kDefaultPerAccount, options.attemptsPerAddress),
       _accounts(_db, _mailbox, _attempts, options.codeLifetime), _favorites(_db, _catalogue),
       _shared(_db, _catalogue), _wave(_db, _catalogue, _favorites), _friends(_db), _profiles(_db),
-      _imports(_db, _catalogue, _favorites, options.importStep), _updates(options.update)
+      _imports(_db, _catalogue, _favorites, options.importStep),
+      _updateKey(UpdateSigningKey::inFolder(options.dataDir)), _updates(options.update, _updateKey)
 {
 }
 

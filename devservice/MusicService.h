@@ -28,6 +28,8 @@ public:
 
     // Registers every route and the error, exception and log handlers on the server.
     void install(httplib::Server& server);
+    // The public half of the key the update offers are signed with, base64.
+    std::string updatePublicKey() const { return _updateKey.publicKeyBase64(); }
 
     static constexpr std::size_t kMaxBody = 10 * 1024 * 1024;
 
@@ -55,6 +57,7 @@ private:
     Friends _friends;
     Profiles _profiles;
     ImportJobs _imports;
+    UpdateSigningKey _updateKey;
     Updates _updates;
 };
 

@@ -26,7 +26,7 @@ The local music service: the app's whole wire protocol on 127.0.0.1.
   --update-notes TEXT   release notes of the update
   --update-mandatory    the update cannot be declined
   --update-file PATH    the package offered to a check that names no platform (the phone's); its
-                        size and SHA-256 are sent with the offer
+                        size, SHA-256 and signature (the key in the data folder) are sent with the offer
   --update-file-for PLATFORM PATH
                         the package offered to a check naming PLATFORM (GET /api/update?platform=
                         linux: a Debian package), in place of the one above

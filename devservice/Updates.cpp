@@ -43,7 +43,7 @@ Updates::Package read(const std::string& file)
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read the update file " + file);
-    Updates::Package package{file, "/update/" + servedName(file), mediaTypeOf(file), {}, 0};
+    Updates::Package package{file, "/update/" + servedName(file), mediaTypeOf(file), {}, 0, {}};
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);
     char buffer[64 * 1024];
@@ -62,12 +62,18 @@ Updates::Package read(const std::string& file)
 
 } // namespace
 
-Updates::Updates(UpdateSettings settings) : _settings(std::move(settings))
+Updates::Updates(UpdateSettings settings, const UpdateSigningKey& key) : _settings(std::move(settings))
 {
-    if (!_settings.file.empty())
-        _default = read(_settings.file);
-    for (const auto& [platform, file] : _settings.platformFiles) {
+    const auto signedPackage = [&](const std::string& file) {
         Package package = read(file);
+        package.signature =
+            key.sign("sonvira-update\n" + std::to_string(_settings.versionCode) + "\n" + package.sha256);
+        return package;
+    };
+    if (!_settings.file.empty())
+        _default = signedPackage(_settings.file);
+    for (const auto& [platform, file] : _settings.platformFiles) {
+        Package package = signedPackage(file);
         if (packageAt(package.path))
             throw std::runtime_error("two update packages would be served as " + package.path);
         _byPlatform.emplace(platform, std::move(package));
@@ -84,6 +90,7 @@ Json Updates::check(std::string_view platform) const
         answer["url"] = package->path;
         answer["sha256"] = package->sha256;
         answer["size"] = package->size;
+        answer["signature"] = package->signature;
     }
     return answer;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonInput.h"
+#include "UpdateSigningKey.h"
 
 #include <cstdint>
 #include <map>
@@ -24,7 +25,9 @@ struct UpdateSettings
 };
 
 // The update offer: what GET /api/update answers, and the package files it points to, whose sizes
-// and SHA-256 digests are read from the files once at start.
+// and SHA-256 digests are read from the files once at start. Each offer of a package carries the
+// signature of "sonvira-update\n<version code>\n<sha256>" made with the service's update key, as the
+// publisher's offers carry theirs.
 class Updates
 {
 public:
@@ -35,11 +38,12 @@ public:
         std::string mediaType;
         std::string sha256;
         std::uint64_t size = 0;
+        std::string signature; // base64, over the offer's version code and this digest
     };
 
     // Throws std::runtime_error when a package file cannot be read, or two packages would be served
     // under one name.
-    explicit Updates(UpdateSettings settings);
+    Updates(UpdateSettings settings, const UpdateSigningKey& key);
 
     // The offer for a platform; an empty one is the check of a build that names none.
     Json check(std::string_view platform) const;

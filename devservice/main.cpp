@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     try {
         devservice::MusicService service(*options, port);
         service.install(server);
+        // The app trusts the offers once it is given this key (SONVIRA_UPDATE_PUBLIC_KEY).
+        std::printf("update public key: %s\n", service.updatePublicKey().c_str());
         std::printf("sonvira-devservice listening on http://127.0.0.1:%d\n", port);
         std::fflush(stdout);
         std::thread listener([&server] { server.listen_after_bind(); });

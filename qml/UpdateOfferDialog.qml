@@ -25,11 +25,16 @@ DialogShell {
     closePolicy: info.mandatory ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: AppUpdater.answerOffer(accepted)
 
+    // The window's height less its margin, the dialog's padding, the title, the buttons and the gaps.
+    readonly property real notesRoom: Math.max(48, (parent ? parent.height : 600) - sideMargin - topPadding
+                                                   - bottomPadding - heading.height - buttons.height - 12 * 2 - 8)
+
     ColumnLayout {
         width: parent.width
         spacing: 12
 
         Text {
+            id: heading
             objectName: "updateOfferTitle"
             textFormat: Text.PlainText
             Layout.fillWidth: true
@@ -39,16 +44,30 @@ DialogShell {
             font.weight: 800
             wrapMode: Text.Wrap
         }
-        Text {
-            textFormat: Text.PlainText
+        // Long notes scroll within what the window leaves beside the title and the buttons.
+        Flickable {
+            id: notesArea
+            objectName: "updateNotes"
             Layout.fillWidth: true
-            text: root.info.notes !== "" ? root.info.notes : "Вышла новая версия sonvira."
-            color: ThemeProvider.textMute
-            font.pixelSize: 14
-            lineHeight: 1.4
-            wrapMode: Text.Wrap
+            Layout.preferredHeight: Math.min(notes.implicitHeight, root.notesRoom)
+            contentHeight: notes.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Text {
+                id: notes
+                textFormat: Text.PlainText
+                width: notesArea.width
+                text: root.info.notes !== "" ? root.info.notes : "Вышла новая версия sonvira."
+                color: ThemeProvider.textMute
+                font.pixelSize: 14
+                lineHeight: 1.4
+                wrapMode: Text.Wrap
+            }
         }
         RowLayout {
+            id: buttons
             Layout.alignment: Qt.AlignRight
             Layout.topMargin: 8
             spacing: 4

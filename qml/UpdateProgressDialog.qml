@@ -5,8 +5,8 @@ import "widgets"
 import Sonvira.Appearance
 import Sonvira.Service
 
-// The update's download: shown while it runs and not dismissible; the bar is indeterminate until
-// the first share of the file is known.
+// The update's download: shown while it runs and not dismissible (an optional update's has "Отмена",
+// which stops it); the bar is indeterminate until the first share of the file is known.
 DialogShell {
     id: root
     objectName: "updateProgress"
@@ -72,13 +72,28 @@ DialogShell {
                 }
             }
         }
-        Text {
-            objectName: "updatePercent"
-            textFormat: Text.PlainText
+        RowLayout {
+            Layout.fillWidth: true
             Layout.topMargin: 10
-            text: Math.round(AppUpdater.progress * 100) + "%"
-            color: ThemeProvider.textMute
-            font.pixelSize: 13
+
+            Text {
+                objectName: "updatePercent"
+                textFormat: Text.PlainText
+                Layout.fillWidth: true
+                text: Math.round(AppUpdater.progress * 100) + "%"
+                color: ThemeProvider.textMute
+                font.pixelSize: 13
+            }
+            // An optional update's download can be stopped; a mandatory one's cannot.
+            Button {
+                objectName: "updateCancel"
+                visible: AppUpdater.cancellable
+                flat: true
+                text: "Отмена"
+                palette.buttonText: ThemeProvider.textMute
+                background: Item {}
+                onClicked: AppUpdater.cancelDownload()
+            }
         }
     }
 }

@@ -12,9 +12,18 @@ cmake --build "$build" -j"$(nproc)"
 
 service="$build/devservice/sonvira-devservice"
 if [ -x "$service" ] && [ -z "${SONVIRA_BASE_URL:-}" ]; then
-  "$service" --dev-mail &
+  service_out=$(mktemp)
+  "$service" --dev-mail >"$service_out" &
   service_pid=$!
-  trap 'kill $service_pid 2>/dev/null || true' EXIT
+  trap 'kill $service_pid 2>/dev/null || true; rm -f "$service_out"' EXIT
+  # The app trusts the update offers the service signs once it is given the service's key, which
+  # the service prints at start.
+  for _ in $(seq 100); do
+    grep -q '^update public key: ' "$service_out" || ! kill -0 $service_pid 2>/dev/null && break
+    sleep 0.1
+  done
+  SONVIRA_UPDATE_PUBLIC_KEY=$(sed -n 's/^update public key: //p' "$service_out")
+  export SONVIRA_UPDATE_PUBLIC_KEY
 fi
 
 app=("$build/src/app/sonvira" "$@")

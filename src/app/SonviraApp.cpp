@@ -73,12 +73,16 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     _likeService = new LikeService({_store.get(), _session, _likes, _api, _downloads}, this);
     _likeService->setPlayingTrackLookup([player = _player](const QString& id) { return player->trackFor(id); });
     _likeService->init(); // started, not awaited
-    _updater = new AppUpdater(
-        _api, _addresses, _store.get(),
-        options.installer ? std::move(options.installer) : std::make_unique<SystemPackageInstaller>(),
-        {buildInfo::buildNumber(),
-         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/updates")},
-        this);
+    AppUpdater::Options updates;
+    updates.buildNumber = buildInfo::buildNumber();
+    updates.downloadDir =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/updates");
+    updates.publicKey = ServiceConfig::updatePublicKey();
+    updates.signatureRequired = ServiceConfig::unsignedUpdatesRefused();
+    _updater = new AppUpdater(_api, _addresses, _store.get(),
+                              options.installer ? std::move(options.installer)
+                                                : std::make_unique<SystemPackageInstaller>(),
+                              std::move(updates), this);
     connect(this, &SonviraApp::trackLinkOpened, this, [this](const QString& id) { _playTrackLink(id); });
     // The sleep timer closes the program; the pending save is written on the way out.
     connect(_player->sleepTimer(), &SleepTimer::ended, qApp, &QCoreApplication::quit, Qt::QueuedConnection);

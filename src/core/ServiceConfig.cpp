@@ -12,4 +12,15 @@ QString defaultBaseUrl()
     return url;
 }
 
+QString updatePublicKey()
+{
+    const QString key = qEnvironmentVariable("SONVIRA_UPDATE_PUBLIC_KEY").trimmed();
+    return key.isEmpty() ? QStringLiteral(SONVIRA_UPDATE_PUBLIC_KEY) : key;
+}
+
+bool unsignedUpdatesRefused()
+{
+    return SONVIRA_REQUIRE_SIGNED_UPDATES;
+}
+
 } // namespace ServiceConfig

@@ -33,12 +33,37 @@ QString sha256Of(const QString& path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+// What the listener is told after "Не удалось обновить: ".
+QString failureText(const FileFetch::Failure& failure)
+{
+    using Kind = FileFetch::Failure::Kind;
+    switch (failure.kind) {
+    case Kind::Status:
+        return u"сервер ответил %1"_s.arg(failure.status);
+    case Kind::Slow:
+        return u"связь с сервером слишком медленная"_s;
+    case Kind::Deadline:
+        return u"загрузка идёт слишком долго"_s;
+    case Kind::TooLong:
+        return u"файл обновления слишком большой"_s;
+    case Kind::Redirected:
+        return u"сервер перенаправил загрузку на другой адрес"_s;
+    case Kind::File:
+        return u"не удалось записать файл обновления"_s;
+    case Kind::Stopped:
+    case Kind::Connection:
+    case Kind::Stalled:
+        break;
+    }
+    return u"нет связи с сервером"_s;
+}
+
 } // namespace
 
 AppUpdater::AppUpdater(ApiService* api, ServiceAddresses* addresses, KeyValueStore* store,
                        std::unique_ptr<PackageInstaller> installer, Options options, QObject* parent)
     : QObject(parent), _api(api), _addresses(addresses), _store(store), _installer(std::move(installer)),
-      _options(std::move(options))
+      _options(std::move(options)), _publisher(_options.publicKey, _options.signatureRequired)
 {
 }
 
@@ -163,6 +188,7 @@ QCoro::Task<> AppUpdater::downloadAndInstall(UpdateInfo info)
         if (!self)
             co_return;
         install(path);
+    } catch (const Stopped&) {
     } catch (const Failure& error) {
         failure = error.message();
     }
@@ -175,32 +201,65 @@ QCoro::Task<QString> AppUpdater::download(UpdateInfo info, FileFetch::Progress o
     if (_downloading)
         throw Failure(u"обновление уже загружается"_s);
     // Nothing is installed that cannot be checked, so nothing is fetched either.
-    if (!info.hasUsableDigest())
-        throw Failure(corruptMessage);
+    if (const std::optional<QString> refusal = _refusal(info, info.sha256))
+        throw Failure(*refusal);
     const QString path = _newPackagePath();
     if (path.isEmpty())
         throw Failure(u"нет места для файла обновления"_s);
 
     QPointer<AppUpdater> self(this);
+    FileFetch::Limits limits;
+    limits.stallTimeout = _options.downloadStall;
+    limits.lengthWhenUnknown = info.size;
+    limits.maxLength = info.size > 0 ? info.size : _options.maxUnsizedPackage;
+    limits.deadline = _options.downloadDeadline;
+    limits.minBytesPerWindow = _options.minBytesPerWindow;
+    limits.rateWindow = _options.rateWindow;
+    // The offer's path is on the service's host; a redirect must not take the file from elsewhere.
+    limits.sameOriginOnly = true;
+    const auto stop = std::make_shared<FileFetch::Stop>();
+    _stop = stop;
+    _cancellable = !info.mandatory;
     _setProgress(0.0);
     _setDownloading(true);
     QCoro::Task<std::optional<FileFetch::Failure>> fetching =
-        FileFetch::fetch(QUrl(info.url), path, std::move(onProgress), _options.downloadStall, info.size);
+        FileFetch::fetch(QUrl(info.url), path, std::move(onProgress), limits, stop);
     const std::optional<FileFetch::Failure> failure = co_await fetching;
-    if (self)
+    if (self) {
+        _stop.reset();
         _setDownloading(false);
+    }
     if (failure) {
         QFile::remove(path);
-        if (failure->status != 0)
-            throw Failure(u"сервер ответил %1"_s.arg(failure->status));
-        throw Failure(u"нет связи с сервером"_s);
+        if (failure->kind == FileFetch::Failure::Kind::Stopped)
+            throw Stopped();
+        throw Failure(failureText(*failure));
     }
-    // Verified here, right before it is handed over, in a folder only this user can write.
-    if (sha256Of(path) != info.sha256) {
+    // Verified here, right before it is handed over, in a folder only this user can write: the file's
+    // own digest, and the signature over that digest once more.
+    const QString digest = sha256Of(path);
+    if (digest != info.sha256) {
         QFile::remove(path);
         throw Failure(corruptMessage);
     }
+    if (const std::optional<QString> refusal = _refusal(info, digest)) {
+        QFile::remove(path);
+        throw Failure(*refusal);
+    }
     co_return path;
+}
+
+void AppUpdater::cancelDownload()
+{
+    if (_stop && _cancellable)
+        _stop->request();
+}
+
+std::optional<QString> AppUpdater::_refusal(const UpdateInfo& info, const QString& sha256) const
+{
+    if (!info.hasUsableDigest())
+        return corruptMessage;
+    return _publisher.refusal(info.versionCode, sha256, info.signature);
 }
 
 void AppUpdater::install(const QString& path)

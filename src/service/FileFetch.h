@@ -19,8 +19,39 @@ using Progress = std::function<void(double fraction)>;
 
 struct Failure
 {
+    enum class Kind {
+        Status,     // an answer other than 200
+        Connection, // no answer, a broken connection
+        Stalled,    // no data moved for the stall time-out
+        Slow,       // fewer bytes than the minimum arrived within a rate window
+        Deadline,   // the whole fetch took longer than its deadline
+        TooLong,    // the body is longer than the bound
+        Redirected, // a redirect to another scheme, host or port
+        Stopped,    // its Stop was requested
+        File,       // the file could not be written
+    };
+    Kind kind = Kind::Connection;
     QString reason; // never carries the address
     int status = 0; // the HTTP status when the answer had one other than 200, else 0
+};
+
+// What a fetch gives up on. Zero turns a bound off.
+struct Limits
+{
+    // No data for this long, before the response begins or in the middle of the body.
+    std::chrono::milliseconds stallTimeout{30000};
+    // Stands in for a missing Content-Length in the progress.
+    qint64 lengthWhenUnknown = 0;
+    // A body announced or found longer than this fails, and no more of it is written.
+    qint64 maxLength = 0;
+    // From the request to the last byte.
+    std::chrono::milliseconds deadline{0};
+    // Fewer bytes than this within each `rateWindow` from the request on fail the fetch: a body that
+    // trickles in never trips the stall time-out.
+    qint64 minBytesPerWindow = 0;
+    std::chrono::milliseconds rateWindow{30000};
+    // A redirect is followed only to the same scheme, host and port.
+    bool sameOriginOnly = false;
 };
 
 // Lets its owner stop running fetches, which then fail with "stopped" and leave no file. One Stop may
@@ -65,10 +96,8 @@ QCoro::Task<std::optional<QString>> toFile(QUrl url, QString path, Progress onPr
                                            std::chrono::milliseconds stallTimeout,
                                            std::shared_ptr<Stop> stop = nullptr);
 
-// toFile with the failure's status told apart, and `lengthWhenUnknown` (when above 0) standing in for
-// a missing Content-Length in the progress.
-QCoro::Task<std::optional<Failure>> fetch(QUrl url, QString path, Progress onProgress,
-                                          std::chrono::milliseconds stallTimeout, qint64 lengthWhenUnknown,
+// toFile with the failure's kind and status told apart, under `limits`.
+QCoro::Task<std::optional<Failure>> fetch(QUrl url, QString path, Progress onProgress, Limits limits,
                                           std::shared_ptr<Stop> stop = nullptr);
 
 } // namespace FileFetch

@@ -1,6 +1,7 @@
 #include "service/UpdateInfo.h"
 
 #include <QJsonValue>
+#include <QTextBoundaryFinder>
 #include <QVariant>
 
 #include <algorithm>
@@ -36,6 +37,19 @@ qint64 integer(const QJsonObject& answer, QLatin1StringView key)
     return v.toInteger();
 }
 
+// Cut where a character ends, never between the halves of a surrogate pair or before a combining mark.
+QString bounded(QString notes)
+{
+    if (notes.size() <= UpdateInfo::maxNotes)
+        return notes;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, notes);
+    characters.setPosition(UpdateInfo::maxNotes - 1);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    notes.truncate(qMax(characters.position(), qsizetype(0)));
+    return notes + u'…';
+}
+
 } // namespace
 
 std::optional<UpdateInfo> UpdateInfo::fromJson(const QJsonObject& answer, const QString& baseUrl)
@@ -46,11 +60,12 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QJsonObject& answer, const 
         throw FormatError("\"version_code\" is out of range");
     info.versionCode = int(code);
     info.versionName = text(answer, "version_name"_L1);
-    info.notes = text(answer, "notes"_L1);
+    info.notes = bounded(text(answer, "notes"_L1));
     info.mandatory = answer.value("mandatory"_L1) == QJsonValue(true);
     const QString path = text(answer, "url"_L1);
     info.sha256 = text(answer, "sha256"_L1);
     info.size = integer(answer, "size"_L1);
+    info.signature = text(answer, "signature"_L1);
     if (absent(answer.value("url"_L1)))
         return std::nullopt;
     if (!path.startsWith(u'/') || path.startsWith(u"//"_s) || path.contains(u'\\'))

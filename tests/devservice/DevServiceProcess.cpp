@@ -47,6 +47,7 @@ bool DevServiceProcess::_launch(const QStringList& arguments)
         return false;
     }
     static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
+    static const QRegularExpression updateKey(QStringLiteral("update public key: (\\S+)"));
     QByteArray out;
     const QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && _process.state() == QProcess::Running) {
@@ -55,6 +56,7 @@ bool DevServiceProcess::_launch(const QStringList& arguments)
         const QRegularExpressionMatch match = listening.match(QString::fromUtf8(out));
         if (match.hasMatch()) {
             _baseUrl = match.captured(1);
+            _updatePublicKey = updateKey.match(QString::fromUtf8(out)).captured(1);
             return true;
         }
     }

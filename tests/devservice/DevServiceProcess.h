@@ -24,6 +24,9 @@ public:
     // Starts the killed service again on its port, with its data and arguments.
     bool restart();
     QString baseUrl() const { return _baseUrl; }
+    // The key its update offers are signed with (base64), as it printed it at start.
+    QString updatePublicKey() const { return _updatePublicKey; }
+    QString dataDir() const { return _data.path(); }
     QString error() const { return _error; }
     // What the service wrote to its log so far.
     QByteArray log();
@@ -32,6 +35,7 @@ private:
     QTemporaryDir _data;
     QProcess _process;
     QString _baseUrl;
+    QString _updatePublicKey;
     QString _error;
     QByteArray _log;
     QStringList _arguments;

@@ -3,12 +3,15 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QUrl>
+
+#include <sodium.h>
 
 using namespace Qt::StringLiterals;
 
@@ -356,6 +359,7 @@ private slots:
             {u"?platform=linux"_s, debBytes, u".deb"_s, "application/vnd.debian.binary-package"},
             {u"?platform=windows"_s, {}, {}, {}},
         };
+        QVERIFY(sodium_init() >= 0);
         for (const Case& c : cases) {
             const QJsonObject offer = updater.get(u"/api/update"_s + c.query).json;
             QCOMPARE(offer.value("version_code"), 42);
@@ -371,6 +375,18 @@ private slots:
                 offer.value("sha256"),
                 QString::fromLatin1(QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256).toHex()));
             QVERIFY2(offer.value("url").toString().endsWith(c.fileType), qPrintable(c.query));
+            // Signed with the key it printed, over the version code and the package's digest.
+            const QByteArray signature =
+                QByteArray::fromBase64(offer.value("signature").toString().toLatin1());
+            const QByteArray message = "sonvira-update\n42\n" + offer.value("sha256").toString().toLatin1();
+            const QByteArray key = QByteArray::fromBase64(service.updatePublicKey().toLatin1());
+            QCOMPARE(signature.size(), crypto_sign_BYTES);
+            QCOMPARE(key.size(), crypto_sign_PUBLICKEYBYTES);
+            QCOMPARE(crypto_sign_verify_detached(
+                         reinterpret_cast<const unsigned char*>(signature.constData()),
+                         reinterpret_cast<const unsigned char*>(message.constData()), quint64(message.size()),
+                         reinterpret_cast<const unsigned char*>(key.constData())),
+                     0);
             const ServiceAnswer file = updater.get(offer.value("url").toString());
             QCOMPARE(file.status, 200);
             QCOMPARE(file.body, c.bytes);
@@ -380,6 +396,23 @@ private slots:
         // Without a package nothing can be downloaded, so nothing is offered.
         QVERIFY(!client().get(u"/api/update"_s).json.contains("url"));
         QVERIFY(!client().get(u"/api/update?platform=linux"_s).json.contains("url"));
+    }
+
+    // The update key is made on the first start, readable by its owner alone, and the same after a
+    // restart, so an app told the key once keeps trusting the service; another data folder has another.
+    void theUpdateKeyIsKeptInTheDataFolder()
+    {
+        DevServiceProcess service;
+        QVERIFY2(service.start(), qPrintable(service.error()));
+        const QString key = service.updatePublicKey();
+        QCOMPARE(QByteArray::fromBase64(key.toLatin1()).size(), 32);
+        const QFileInfo file(service.dataDir() + u"/update-signing.key"_s);
+        QCOMPARE(file.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        service.kill();
+        QVERIFY2(service.restart(), qPrintable(service.error()));
+        QCOMPARE(service.updatePublicKey(), key);
+        QVERIFY(_service.updatePublicKey() != key);
     }
 
     // Whatever comes in, the answer is a JSON object with an error, and the service stays up.

@@ -38,6 +38,8 @@ protected:
         QVERIFY2(_service.start(serviceArguments), qPrintable(_service.error()));
         QVERIFY(ServiceClient(_service.baseUrl()).signUp(username, password));
         qputenv("SONVIRA_BASE_URL", _service.baseUrl().toUtf8());
+        // The service signs its update offers with a key of its own, which this app is told to trust.
+        qputenv("SONVIRA_UPDATE_PUBLIC_KEY", _service.updatePublicKey().toUtf8());
         launch(size, std::move(installer));
         if (QTest::currentTestFailed())
             return;

@@ -210,6 +210,7 @@ void readUpdateOffer(const QByteArray& bytes)
         const QUrl url(offer->url);
         expect(offer->url.startsWith(base + u'/'), "the package address is on the service");
         expect(!url.isValid() || url.host() == "127.0.0.1"_L1, "the package host is the service's");
+        expect(offer->notes.size() <= UpdateInfo::maxNotes, "the release notes are bounded");
         offer->hasUsableDigest();
     } catch (const UpdateInfo::FormatError&) {
     }

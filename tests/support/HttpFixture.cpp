@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -216,7 +217,7 @@ void HttpFixture::_readFrom(QTcpSocket* socket)
 void HttpFixture::_serveNext(Connection& connection)
 {
     QTcpSocket* socket = _connections.key(&connection);
-    while (!connection.pending.empty() && !connection.closing) {
+    while (!connection.pending.empty() && !connection.closing && !connection.answering) {
         const Request request = connection.pending.front();
         connection.pending.pop_front();
         const Answer answer = _answerFor(request);
@@ -251,17 +252,80 @@ void HttpFixture::_answer(QTcpSocket* socket, const Request& request, const Answ
     for (const auto& [name, value] : answer.headers)
         out += name + ": " + value + "\r\n";
     if (!answer.closeDelimited && !hasHeader(answer.headers, "Content-Length"))
-        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        out += "Content-Length: " + QByteArray::number(answer.body.size() * answer.repeat) + "\r\n";
     if (close)
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (request.method != "HEAD")
+    const bool streamed = answer.repeat > 1 || answer.trickleEveryMs > 0;
+    if (request.method != "HEAD" && !streamed)
         out += answer.body;
     socket->write(out);
+    if (request.method != "HEAD" && streamed)
+        return _stream(socket, answer, close);
     if (close) {
         connection->closing = true;
         socket->disconnectFromHost();
     }
+}
+
+void HttpFixture::_stream(QTcpSocket* socket, const Answer& answer, bool close)
+{
+    constexpr qint64 kPiece = 64 * 1024;
+    _connections.value(socket)->answering = true;
+    struct Progress
+    {
+        qint64 sent = 0;
+        QTimer timer;
+        QMetaObject::Connection refilling;
+    };
+    const auto progress = std::make_shared<Progress>();
+    const qint64 total = answer.body.size() * answer.repeat;
+    const QByteArray body = answer.body;
+    // Sends at most `most` bytes from where the body stands, wrapping round the repeated body; true
+    // once the whole body is out, the connection's next request served.
+    const auto send = [this, socket, body, total, close, progress](qint64 most) {
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            progress->timer.stop();
+            return true;
+        }
+        const qint64 size = std::min(most, total - progress->sent);
+        QByteArray piece;
+        piece.reserve(size);
+        while (piece.size() < size) {
+            const qint64 at = (progress->sent + piece.size()) % body.size();
+            piece += body.mid(at, size - piece.size());
+        }
+        socket->write(piece);
+        progress->sent += size;
+        if (progress->sent < total)
+            return false;
+        progress->timer.stop();
+        QObject::disconnect(progress->refilling);
+        Connection* connection = _connections.value(socket);
+        connection->answering = false;
+        if (close) {
+            connection->closing = true;
+            socket->disconnectFromHost();
+        } else {
+            _serveNext(*connection);
+        }
+        return true;
+    };
+    if (answer.trickleEveryMs > 0) {
+        connect(&progress->timer, &QTimer::timeout, socket,
+                [send, trickle = answer.trickleBytes] { send(trickle); });
+        progress->timer.start(answer.trickleEveryMs);
+        return;
+    }
+    // The next piece once the socket has little left to send: memory stays flat however large the body.
+    const auto refill = [socket, send] {
+        while (socket->bytesToWrite() < kPiece) {
+            if (send(kPiece))
+                return;
+        }
+    };
+    progress->refilling = connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    refill();
 }
 
 const HttpFixture::Answer& HttpFixture::_answerFor(const Request& request) const

@@ -33,6 +33,12 @@ public:
         int delayMs = 0;             // wait this long before answering (or dropping)
         bool drop = false;           // close the connection instead of answering
         bool closeDelimited = false; // no Content-Length: the body ends when the connection closes
+        // A body that is not empty is sent this many times over (a huge answer without holding it
+        // whole), as fast as the client reads it.
+        qint64 repeat = 1;
+        // Above 0: the body goes out `trickleBytes` at a time, one piece every `trickleEveryMs`.
+        int trickleBytes = 0;
+        int trickleEveryMs = 0;
 
         // A JSON answer with the given status and body text.
         static Answer json(const QByteArray& body, int status = 200);
@@ -85,6 +91,8 @@ private:
     void _readFrom(QTcpSocket* socket);
     void _serveNext(Connection& connection);
     void _answer(QTcpSocket* socket, const Request& request, const Answer& answer);
+    // Sends a repeated or trickling body piece by piece, then serves the connection's next request.
+    void _stream(QTcpSocket* socket, const Answer& answer, bool close);
     const Answer& _answerFor(const Request& request) const;
 
     QTcpServer _server;

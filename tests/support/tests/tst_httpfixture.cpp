@@ -159,6 +159,51 @@ private slots:
         QCOMPARE(reply->readAll(), QByteArray(100000, 'x'));
     }
 
+    // A repeated body arrives whole with its full length, a trickled one in pieces over time, and the
+    // fixture answers on afterwards.
+    void streamedBodiesArriveWholeThenTheNextAnswer_data()
+    {
+        QTest::addColumn<qint64>("repeat");
+        QTest::addColumn<int>("trickleBytes");
+        QTest::addColumn<bool>("closeDelimited");
+        QTest::newRow("repeated") << qint64(3000) << 0 << false;
+        QTest::newRow("repeated, close-delimited") << qint64(3000) << 0 << true;
+        QTest::newRow("trickled") << qint64(1) << 7 << false;
+    }
+    void streamedBodiesArriveWholeThenTheNextAnswer()
+    {
+        QFETCH(qint64, repeat);
+        QFETCH(int, trickleBytes);
+        QFETCH(bool, closeDelimited);
+        HttpFixture fixture;
+        HttpFixture::Answer answer{200, {}, "0123456789abcdef-"};
+        answer.repeat = repeat;
+        answer.trickleBytes = trickleBytes;
+        answer.trickleEveryMs = trickleBytes > 0 ? 5 : 0;
+        answer.closeDelimited = closeDelimited;
+        fixture.script("/big", answer);
+        fixture.script("/after", HttpFixture::Answer::json("{}"));
+
+        Reply reply(_nam.get(request(fixture, u"/big"_s)));
+        Reply after(_nam.get(request(fixture, u"/after"_s)));
+        QByteArray body;
+        int pieces = 0;
+        connect(reply.get(), &QNetworkReply::readyRead, this, [&] {
+            body += reply->readAll();
+            ++pieces;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        body += reply->readAll();
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(body, answer.body.repeated(repeat));
+        if (!closeDelimited)
+            QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 17 * repeat);
+        if (trickleBytes > 0)
+            QVERIFY(pieces >= 3); // 17 bytes, 7 at a time
+        QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), 10000);
+        QCOMPARE(after->readAll(), QByteArray("{}"));
+    }
+
     void headAnswersWithoutABody()
     {
         HttpFixture fixture;

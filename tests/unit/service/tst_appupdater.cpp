@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sodium.h>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,34 @@ QByteArray digestOf(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
+// A throwaway Ed25519 key pair, made for this run.
+struct KeyPair
+{
+    QByteArray publicKey = QByteArray(crypto_sign_PUBLICKEYBYTES, '\0');
+    QByteArray secretKey = QByteArray(crypto_sign_SECRETKEYBYTES, '\0');
+
+    KeyPair()
+    {
+        if (sodium_init() < 0)
+            qFatal("libsodium does not start");
+        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                            reinterpret_cast<unsigned char*>(secretKey.data()));
+    }
+    // The base64 signature of the offer's bytes, as the publisher makes it.
+    QByteArray sign(int versionCode, const QByteArray& sha256) const
+    {
+        const QByteArray message = "sonvira-update\n" + QByteArray::number(versionCode) + "\n" + sha256;
+        QByteArray signature(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(message.constData()),
+                             quint64(message.size()),
+                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        return signature.toBase64();
+    }
+};
+const KeyPair publisher;
+const KeyPair stranger;
+
 QByteArray offer(int code, const QByteArray& extra = {})
 {
     QByteArray body = R"({"version_code": )" + QByteArray::number(code) + R"(, "version_name": "1.)" +
@@ -50,13 +80,19 @@ QByteArray offer(int code, const QByteArray& extra = {})
     return body + "}";
 }
 
+// The package's members of an offer, and `more` after them.
+QByteArray packageMembers(const QByteArray& more = {})
+{
+    QByteArray members = R"("url": "/update/app.apk", "sha256": ")" + digestOf(package) + R"(", "size": )" +
+                         QByteArray::number(package.size());
+    return more.isEmpty() ? members : members + ", " + more;
+}
+
+// The package's offer, signed by the publisher.
 QByteArray downloadable(int code, const QByteArray& more = {})
 {
-    QByteArray extra = R"("url": "/update/app.apk", "sha256": ")" + digestOf(package) + R"(", "size": )" +
-                       QByteArray::number(package.size());
-    if (!more.isEmpty())
-        extra += ", " + more;
-    return offer(code, extra);
+    const QByteArray signature = "\"signature\": \"" + publisher.sign(code, digestOf(package)) + "\"";
+    return offer(code, packageMembers(more.isEmpty() ? signature : signature + ", " + more));
 }
 
 // The check's outcome, with a failure caught inside the coroutine.
@@ -90,16 +126,18 @@ class TestAppUpdater : public FixtureTestCase
     std::unique_ptr<ClientHarness> _client;
     RecordingInstaller* _installer = nullptr;
     std::unique_ptr<AppUpdater> _updater;
-    QStringList _offers;  // the version names offered
-    QStringList _notices; // what the listener was told
-    bool _answer = false; // how the listener answers offers
+    QStringList _offers;          // the version names offered
+    QStringList _notices;         // what the listener was told
+    bool _answer = false;         // how the listener answers offers
+    AppUpdater::Options _options; // the next updater's, but for the running build
 
     void makeUpdater(int running)
     {
         _updater.reset();
         auto installer = std::make_unique<RecordingInstaller>();
         _installer = installer.get();
-        AppUpdater::Options options{running, _dir->filePath(u"updates"_s), 2000ms, 500ms};
+        AppUpdater::Options options = _options;
+        options.buildNumber = running;
         _updater = std::make_unique<AppUpdater>(_client->api.get(), &_client->shared.addresses,
                                                 _client->store.get(), std::move(installer), options);
         connect(_updater.get(), &AppUpdater::offerRequested, this, [this](const UpdateInfo& info) {
@@ -130,6 +168,9 @@ private slots:
         _offers.clear();
         _notices.clear();
         _answer = false;
+        _options = AppUpdater::Options{0, _dir->filePath(u"updates"_s), 2000ms, 500ms};
+        _options.publicKey = QString::fromLatin1(publisher.publicKey.toBase64());
+        _options.minBytesPerWindow = 0;
         makeUpdater(41);
         HttpFixture::Answer file;
         file.body = package;
@@ -163,6 +204,8 @@ private slots:
         QTest::newRow("name a number")
             << QByteArray(R"({"version_code": 42, "version_name": 1, "url": "/u"})") << u"fails"_s;
         QTest::newRow("url a number") << QByteArray(R"({"version_code": 42, "url": 7})") << u"fails"_s;
+        QTest::newRow("signature a number")
+            << downloadable(42).replace("\"signature\":", "\"signature\": 5, \"x\":") << u"fails"_s;
         QTest::newRow("url to another host") << offer(42, R"("url": "@other.example/x.apk")") << u"fails"_s;
         QTest::newRow("url without a host") << offer(42, "\"url\": \"//other.example/x.apk\"") << u"fails"_s;
         QTest::newRow("url absolute") << offer(42, "\"url\": \"http://other.example/x.apk\"") << u"fails"_s;
@@ -354,8 +397,12 @@ private slots:
                                    << u"Не удалось обновить: файл повреждён, попробуйте ещё раз"_s << false;
         QTest::newRow("status 404") << downloadable(42) << missing
                                     << u"Не удалось обновить: сервер ответил 404"_s << true;
+        // Announced and offered at twice its size, it stops halfway.
+        const QByteArray twice =
+            downloadable(42).replace("\"size\": " + QByteArray::number(package.size()),
+                                     "\"size\": " + QByteArray::number(package.size() * 2));
         QTest::newRow("stalled body")
-            << downloadable(42) << stalled << u"Не удалось обновить: нет связи с сервером"_s << true;
+            << twice << stalled << u"Не удалось обновить: нет связи с сервером"_s << true;
     }
     void failedDownloads()
     {
@@ -382,6 +429,194 @@ private slots:
         runManualCheck();
         waitForTheDownload();
         QCOMPARE(_notices, QStringList{u"Не удалось обновить: нет обработчика"_s});
+    }
+
+    // Only a package the publisher signed is fetched and handed over: the signature must cover this
+    // version code and this digest and be made with the publisher's key. Every other offer says why
+    // once and downloads nothing.
+    void onlyAPackageSignedByThePublisherIsFetched_data()
+    {
+        QTest::addColumn<QByteArray>("signature"); // the offer's member, "" for none
+        QTest::addColumn<bool>("required");
+        QTest::addColumn<QString>("notice"); // "" when it installs
+        const QByteArray digest = digestOf(package);
+        const auto member = [](const QByteArray& text) { return "\"signature\": \"" + text + "\""; };
+        const QByteArray good = publisher.sign(42, digest);
+        const QString notSigned = u"Не удалось обновить: обновление не подписано"_s;
+        const QString mismatch = u"Не удалось обновить: подпись обновления не сходится"_s;
+        QTest::newRow("signed by the publisher") << member(good) << true << QString();
+        QTest::newRow("signed with another key") << member(stranger.sign(42, digest)) << true << mismatch;
+        QTest::newRow("over another digest")
+            << member(publisher.sign(42, digestOf("other"))) << true << mismatch;
+        QTest::newRow("over another version code") << member(publisher.sign(43, digest)) << true << mismatch;
+        QTest::newRow("truncated") << member(good.left(good.size() - 4)) << true << mismatch;
+        QTest::newRow("not base64") << member("!" + good.mid(1)) << true << mismatch;
+        QTest::newRow("missing") << QByteArray() << true << notSigned;
+        QTest::newRow("empty") << member("") << true << notSigned;
+        QTest::newRow("null") << QByteArray(R"("signature": null)") << true << notSigned;
+        QTest::newRow("missing where none is required") << QByteArray() << false << QString();
+        QTest::newRow("another key's where none is required")
+            << member(stranger.sign(42, digest)) << false << mismatch;
+    }
+    void onlyAPackageSignedByThePublisherIsFetched()
+    {
+        QFETCH(QByteArray, signature);
+        QFETCH(bool, required);
+        QFETCH(QString, notice);
+        _server->script("/api/update", HttpFixture::Answer::json(offer(42, packageMembers(signature))));
+        _options.signatureRequired = required;
+        makeUpdater(41);
+        _answer = true;
+        runManualCheck();
+        waitForTheDownload();
+        if (notice.isEmpty()) {
+            QCOMPARE(_notices, QStringList());
+            QCOMPARE(_installer->bytes, package);
+            return;
+        }
+        QCOMPARE(_notices, QStringList{notice});
+        QVERIFY(_installer->opened.isEmpty());
+        QCOMPARE(_server->requestCount("/update/app.apk"), 0);
+        QCOMPARE(filesLeft(), QStringList());
+    }
+
+    // A download ends at its bounds: a body that trickles in, one that takes longer than the
+    // deadline, one longer than the offered size (or, without one, the bound), a redirect to another
+    // host. Each says why, leaves no file and hands nothing over; a redirect on the service's host is
+    // followed.
+    void aDownloadEndsAtItsBounds_data()
+    {
+        QTest::addColumn<QByteArray>("offerBody");
+        QTest::addColumn<HttpFixture::Answer>("file");
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<qint64>("minBytesPerWindow"); // of 200 ms
+        QTest::addColumn<QString>("notice");           // "" when it installs
+        HttpFixture::Answer trickling;
+        trickling.body = package;
+        trickling.trickleBytes = 1;
+        trickling.trickleEveryMs = 20;
+        HttpFixture::Answer steady = trickling;
+        steady.trickleBytes = 2048;
+        steady.trickleEveryMs = 10;
+        // About 1 GiB of the package over and over.
+        HttpFixture::Answer huge;
+        huge.body = package;
+        huge.repeat = (qint64(1) << 30) / package.size();
+        HttpFixture::Answer hugeUnannounced = huge;
+        hugeUnannounced.closeDelimited = true;
+        const auto redirect = [](const QByteArray& location) {
+            HttpFixture::Answer answer;
+            answer.status = 302;
+            answer.headers.append({"Location", location});
+            return answer;
+        };
+        const QByteArray unsized =
+            downloadable(42).replace(", \"size\": " + QByteArray::number(package.size()), "");
+        const QString tooLarge = u"Не удалось обновить: файл обновления слишком большой"_s;
+        QTest::newRow("trickling") << downloadable(42) << trickling << 10000 << qint64(1024)
+                                   << u"Не удалось обновить: связь с сервером слишком медленная"_s;
+        QTest::newRow("past the deadline") << downloadable(42) << steady << 150 << qint64(0)
+                                           << u"Не удалось обновить: загрузка идёт слишком долго"_s;
+        QTest::newRow("announced longer than offered")
+            << downloadable(42) << huge << 10000 << qint64(0) << tooLarge;
+        QTest::newRow("longer than offered")
+            << downloadable(42) << hugeUnannounced << 10000 << qint64(0) << tooLarge;
+        QTest::newRow("no size offered, longer than the bound")
+            << unsized << hugeUnannounced << 10000 << qint64(0) << tooLarge;
+        QTest::newRow("redirected to another host")
+            << downloadable(42) << redirect("http://localhost:PORT/update/elsewhere.apk") << 10000
+            << qint64(0) << u"Не удалось обновить: сервер перенаправил загрузку на другой адрес"_s;
+        QTest::newRow("redirected on the service's host")
+            << downloadable(42) << redirect("http://127.0.0.1:PORT/update/elsewhere.apk") << 10000
+            << qint64(0) << QString();
+    }
+    void aDownloadEndsAtItsBounds()
+    {
+        QFETCH(QByteArray, offerBody);
+        QFETCH(HttpFixture::Answer, file);
+        QFETCH(int, deadlineMs);
+        QFETCH(qint64, minBytesPerWindow);
+        QFETCH(QString, notice);
+        for (auto& [name, value] : file.headers)
+            value.replace("PORT", QByteArray::number(_server->port()));
+        _server->script("/api/update", HttpFixture::Answer::json(offerBody));
+        _server->script("/update/app.apk", file);
+        HttpFixture::Answer elsewhere;
+        elsewhere.body = package;
+        _server->script("/update/elsewhere.apk", elsewhere);
+        _options.downloadDeadline = std::chrono::milliseconds(deadlineMs);
+        _options.minBytesPerWindow = minBytesPerWindow;
+        _options.rateWindow = 200ms;
+        _options.maxUnsizedPackage = 1024 * 1024;
+        makeUpdater(41);
+        _answer = true;
+        runManualCheck();
+        waitForTheDownload();
+        if (notice.isEmpty()) {
+            QCOMPARE(_notices, QStringList());
+            QCOMPARE(_installer->bytes, package);
+            return;
+        }
+        QCOMPARE(_notices, QStringList{notice});
+        QVERIFY(_installer->opened.isEmpty());
+        QCOMPARE(filesLeft(), QStringList());
+        QCOMPARE(_server->requestCount("/update/elsewhere.apk"), 0);
+    }
+
+    // "Отмена" stops an optional update's download: nothing is said, kept or handed over. A mandatory
+    // one's cannot be stopped and is installed.
+    void onlyAnOptionalDownloadCanBeStopped_data()
+    {
+        QTest::addColumn<bool>("mandatory");
+        QTest::newRow("optional") << false;
+        QTest::newRow("mandatory") << true;
+    }
+    void onlyAnOptionalDownloadCanBeStopped()
+    {
+        QFETCH(bool, mandatory);
+        _server->script("/api/update",
+                        HttpFixture::Answer::json(downloadable(42, mandatory ? R"("mandatory": true)" : "")));
+        HttpFixture::Answer slow;
+        slow.body = package;
+        slow.trickleBytes = 8192;
+        slow.trickleEveryMs = 20;
+        _server->script("/update/app.apk", slow);
+        _answer = true;
+        auto checking = _updater->manualCheck();
+        QTRY_VERIFY(_updater->downloading());
+        QCOMPARE(_updater->cancellable(), !mandatory);
+        _updater->cancelDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(!_updater->downloading(), 10000);
+        QCoro::waitFor(std::move(checking));
+        QCOMPARE(_notices, QStringList());
+        if (mandatory) {
+            QCOMPARE(_installer->bytes, package);
+            return;
+        }
+        QVERIFY(_installer->opened.isEmpty());
+        QCOMPARE(filesLeft(), QStringList());
+    }
+
+    // Release notes past 8192 characters are cut at a character's boundary with "…"; shorter ones,
+    // up to exactly 8192, are kept whole.
+    void longReleaseNotesAreCut_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("shown");
+        const QString pairs = QString(u"😀"_s).repeated(20);
+        QTest::newRow("a megabyte") << QString(1024 * 1024, u'я') << QString(8191, u'я') + u'…';
+        QTest::newRow("a surrogate pair across the cut")
+            << QString(8190, u'a') + pairs << QString(8190, u'a') + u'…';
+        QTest::newRow("a combining mark across the cut")
+            << QString(8190, u'a') + QString(u"е\u0301"_s).repeated(5) << QString(8190, u'a') + u'…';
+        QTest::newRow("exactly the bound") << QString(8192, u'b') << QString(8192, u'b');
+    }
+    void longReleaseNotesAreCut()
+    {
+        QFETCH(QString, notes);
+        QFETCH(QString, shown);
+        const QJsonObject answer{{u"version_code"_s, 42}, {u"notes"_s, notes}, {u"url"_s, u"/u"_s}};
+        QCOMPARE(UpdateInfo::fromJson(answer, _server->baseUrl())->notes, shown);
     }
 
     // Without a Content-Length the progress comes from "size"; without either it stays at 0 until
