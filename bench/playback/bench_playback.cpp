@@ -1,7 +1,8 @@
 // Playback figures: CPU time and resident memory of the engine playing a 60 s file with the
 // position notifier attached, side by side with bare `mpv --no-video` on the same file; the timing
 // of item boundaries in a gapless list; and the time from playList to the first position report
-// of a loopback stream. It prints; it never fails on a figure.
+// of a loopback stream; and the UI-thread time of queue edits in a 10,000-track queue that plays.
+// It prints; it never fails on a figure.
 
 #include "ProcStatus.h"
 #include "SharedState.h"
@@ -10,12 +11,14 @@
 #include "core/KeyValueStore.h"
 #include "playback/MpvAudioPlayer.h"
 #include "playback/PlayerProvider.h"
+#include "playback/QueueModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -170,6 +173,64 @@ void timeToFirstPosition(const QTemporaryDir& dir)
         "playList to the first position report of a loopback stream: median %lld ms (min %lld, max %lld)\n",
         times[times.size() / 2], times.first(), times.last());
 }
+
+// Moves, removes and "play next" in a 10,000-track queue on the engine while it plays, with the
+// queue's list model attached: each is timed on the UI thread, from the call to its return (the
+// engine's playlist and the model's rows changed).
+void queueEdits(const QTemporaryDir& dir, const QString& file)
+{
+    constexpr int count = 10000;
+    constexpr int edits = 50;
+    KeyValueStore store(dir.filePath(u"queue-store.sqlite"_s));
+    QCoro::waitFor(store.ready());
+    auto* audio = new MpvAudioPlayer;
+    SharedState shared([] { return u"http://127.0.0.1:9"_s; });
+    PlayerProvider player(shared.forPlayer(&store), audio);
+    player.session()->setLoggedIn(true, u"bench"_s);
+    player.setLocalAudioPathLookup([file](const QString&) { return std::optional(file); });
+    QList<Track> tracks;
+    for (int i = 0; i < count; ++i)
+        tracks.append(Track(u"t%1"_s.arg(i), u"Track %1"_s.arg(i), u"Sonvira"_s, std::nullopt,
+                            u"/api/stream/t%1"_s.arg(i), std::nullopt, 60));
+    QueueModel model;
+    model.setPlayer(&player);
+    QElapsedTimer loading;
+    loading.start();
+    player.playList(tracks, count / 2);
+    if (!runUntil([&] { return player.playing() && !player.buffering(); }, 60000)) {
+        std::printf("queue edits: the 10,000-track queue did not start\n");
+        return;
+    }
+    std::printf("queue of %d tracks: loaded and playing after %lld ms\n", count, loading.elapsed());
+
+    QRandomGenerator random(20261218);
+    const auto measure = [&](const char* what, auto edit) {
+        QList<double> times;
+        for (int i = 0; i < edits; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            edit();
+            times.append(double(clock.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents(); // mpv's answers, as between two edits of a listener
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("  %s: median %.2f ms, max %.2f ms (%d edits)\n", what, times[edits / 2], times.last(), edits);
+    };
+    const qint64 before = player.positionNotifier()->position();
+    measure("move", [&] {
+        player.moveInQueue(int(random.bounded(player.queueLength())), int(random.bounded(player.queueLength())));
+    });
+    measure("remove", [&] {
+        int row = int(random.bounded(player.queueLength()));
+        if (row == player.currentIndex())
+            row = (row + 1) % player.queueLength();
+        player.removeFromQueue(row);
+    });
+    measure("play next", [&] { player.playNext(tracks.first()); });
+    runUntil([&] { return player.positionNotifier()->position() > before + 500; }, 5000);
+    std::printf("  the track went on playing: %lld ms -> %lld ms, %d rows\n", before,
+                player.positionNotifier()->position(), model.rowCount());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -187,5 +248,6 @@ int main(int argc, char** argv)
     engineAgainstMpv(dir, file);
     itemBoundaries(dir);
     timeToFirstPosition(dir);
+    queueEdits(dir, file);
     return 0;
 }

@@ -195,6 +195,15 @@ Popup {
             onTapped: root._run((by, shown) => by ? by.addToQueue(shown) : PlayerProvider.addToQueue(shown))
         }
         TrackMenuEntry {
+            objectName: root._prefix + "PlayNext"
+            width: root.availableWidth
+            icon: "\ue066"
+            label: "Играть следующим"
+            color: ThemeProvider.text
+            iconColor: root._iconColor
+            onTapped: root._run((by, shown) => by ? by.playNext(shown) : PlayerProvider.playNext(shown))
+        }
+        TrackMenuEntry {
             objectName: root._prefix + "Download"
             width: root.availableWidth
             icon: "\ue2c4"

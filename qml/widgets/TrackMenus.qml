@@ -7,7 +7,7 @@ Item {
     id: root
 
     function open(row) { menu.openFor(row.track, row) }
-    function snack(text, error) { snackBar.show(text, error) }
+    function snack(text, error, actionLabel, action) { snackBar.show(text, error, actionLabel, action) }
 
     TrackActionsSheet {
         id: menu

@@ -19,7 +19,10 @@ Rectangle {
     property bool current: trackId !== "" && PlayerProvider.currentId === trackId
     readonly property bool playing: current && PlayerProvider.playing
     readonly property bool hovered: mouse.containsMouse
+    // Said after the name while set, as a queue row says where it was moved.
+    property string spokenNote
     readonly property string spokenName: title + " — " + (artist !== "" ? artist : "Неизвестный")
+                                         + (spokenNote !== "" ? ", " + spokenNote : "")
 
     signal activated(int index)
     signal menuRequested()

@@ -41,6 +41,12 @@ Item {
         if (menus)
             menus.snack("«" + queued.title + "» добавлен в очередь", false)
     }
+    function playNext(chosen) {
+        PlayerProvider.playNext(chosen)
+        const menus = _menus()
+        if (menus)
+            menus.snack("«" + chosen.title + "» сыграет следующим", false)
+    }
     function openMenu() {
         const menus = _menus()
         if (menus)

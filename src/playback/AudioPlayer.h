@@ -26,6 +26,10 @@ public:
     Q_ENUM(ProcessingState)
     enum class LoopMode { Off, All, One };
     Q_ENUM(LoopMode)
+    // Where inserted items play when shuffled (unshuffled they play where they are in the list): at
+    // random places after the current item, or right after it, past the items inserted so before
+    // them that are still ahead, in their order.
+    enum class Placement { Anywhere, Next };
 
     // Why load() failed: the list could not be handed over, or its initial item could not be opened.
     class LoadError : public std::runtime_error
@@ -44,8 +48,23 @@ public:
     virtual QCoro::Task<> load(QList<AudioSource> sources, int initialIndex) = 0;
     // Items in the loaded list; 0 when nothing is loaded.
     virtual int sourceCount() const = 0;
-    // Adds an item to the loaded list; with shuffle on the player picks its place in the play order.
-    virtual void append(const AudioSource& source) = 0;
+    // Edits of the loaded list, made in place: the item that plays goes on undisturbed, and the item
+    // after it on the play order is the one the back-end gets ready. Nothing when nothing is loaded.
+    // Indexes that the edit shifts are not reported as a change of the current index.
+    //
+    // Inserts items at list index `index`.
+    virtual void insert(int index, const QList<AudioSource>& sources, Placement placement) = 0;
+    void append(const AudioSource& source) { insert(sourceCount(), {source}, Placement::Anywhere); }
+    // Takes item `index` out. When it is the current one, the item after it on the play order (the
+    // first when the whole list loops) becomes current and keeps the playing state; without one the
+    // list has ended: the item before it becomes current, paused at its start. The last item left
+    // leaves nothing loaded, as stop() does.
+    virtual void remove(int index) = 0;
+    // Moves item `from` to list index `to`. Unshuffled it plays at its new place; shuffled, its place
+    // in the play order stays.
+    virtual void move(int from, int to) = 0;
+    // Takes out every item but the current one.
+    virtual void keepOnlyCurrent() = 0;
 
     virtual void play() = 0;
     virtual void pause() = 0;

@@ -246,7 +246,6 @@ QCoro::Task<> MpvAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
             throw LoadError("the source list could not be handed to mpv");
         }
         _entryOfSource[source] = entry;
-        _sourceOfEntry.insert(entry, source);
     }
 
     QPromise<QString> outcome;
@@ -274,20 +273,103 @@ QCoro::Task<> MpvAudioPlayer::load(QList<AudioSource> sources, int initialIndex)
         throw LoadError(error.toStdString());
 }
 
-void MpvAudioPlayer::append(const AudioSource& source)
+void MpvAudioPlayer::insert(int index, const QList<AudioSource>& sources, Placement placement)
 {
-    if (_sources.isEmpty())
+    if (_sources.isEmpty() || sources.isEmpty())
         return;
-    const qint64 entry = appendEntry(source);
-    if (entry < 0)
+    index = std::clamp(index, 0, int(_sources.size()));
+    // mpv appends the new entries at the end of its playlist; they are moved to their places after.
+    QList<int> playlist = _order.sources();
+    for (int& source : playlist) {
+        if (source >= index)
+            source += int(sources.size());
+    }
+    int inserted = 0;
+    for (const AudioSource& source : sources) {
+        const qint64 entry = appendEntry(source);
+        if (entry < 0)
+            break;
+        _sources.insert(index + inserted, source);
+        _entryOfSource.insert(index + inserted, entry);
+        playlist.append(index + inserted);
+        ++inserted;
+    }
+    _order.insert(index, inserted, _current.value_or(-1), placement);
+    if (_current && *_current >= index)
+        *_current += inserted;
+    reorderPlaylist(playlist);
+}
+
+void MpvAudioPlayer::remove(int index)
+{
+    if (index < 0 || index >= _sources.size())
         return;
-    const int index = int(_sources.size());
-    _sources.append(source);
-    _entryOfSource.append(entry);
-    _sourceOfEntry.insert(entry, index);
-    const int position = _order.append(_current.value_or(-1));
-    if (position != index)
-        command({u"playlist-move"_s, index, position});
+    if (_sources.size() == 1) {
+        stop();
+        return;
+    }
+    const std::optional<int> before = _current;
+    int current = heldSource();
+    if (index == current) {
+        std::optional<int> takeOver = _order.successor(index, _loop);
+        if (!takeOver) {
+            // The end of the list: paused on the item before it.
+            takeOver = _order.previous(index, LoopMode::Off);
+            setProperty("pause", true);
+        }
+        current = *takeOver;
+        startItem(current, 0);
+    }
+    command({u"playlist-remove"_s, _order.positionOf(index)});
+    _sources.removeAt(index);
+    _entryOfSource.removeAt(index);
+    _order.remove(index);
+    _current = current > index ? current - 1 : current;
+    if (!before || *before == index || *_current != (*before > index ? *before - 1 : *before))
+        emit currentIndexChanged(*_current);
+    publishState();
+}
+
+void MpvAudioPlayer::move(int from, int to)
+{
+    const int count = int(_sources.size());
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
+        return;
+    // mpv's target is the entry whose place it takes: later than the moved one, that is one further.
+    if (!_order.isShuffled())
+        command({u"playlist-move"_s, from, to > from ? to + 1 : to});
+    _sources.move(from, to);
+    _entryOfSource.move(from, to);
+    _order.move(from, to);
+    if (_current)
+        _current = PlayOrder::movedSource(*_current, from, to);
+}
+
+void MpvAudioPlayer::keepOnlyCurrent()
+{
+    if (!_current)
+        return;
+    const int keep = heldSource();
+    const int kept = _order.positionOf(keep);
+    // From the end, so that mpv shifts no entry that is taken out after.
+    for (int position = int(_sources.size()) - 1; position >= 0; --position) {
+        if (position != kept)
+            command({u"playlist-remove"_s, position});
+    }
+    _sources = {_sources[keep]};
+    _entryOfSource = {_entryOfSource[keep]};
+    _order.reset(1, _order.isShuffled(), 0);
+    if (std::exchange(_current, 0) != keep)
+        emit currentIndexChanged(0);
+}
+
+int MpvAudioPlayer::heldSource() const
+{
+    if (_requestedEntry) {
+        if (const int requested = int(_entryOfSource.indexOf(*_requestedEntry)); requested >= 0)
+            return requested;
+    }
+    return *_current;
 }
 
 void MpvAudioPlayer::play()
@@ -481,19 +563,19 @@ void MpvAudioPlayer::handleStartFile(qint64 entryId)
     } else if (_halted || _retry->isActive()) {
         return; // begun by mpv before it was stopped on the failed item
     }
-    const auto source = _sourceOfEntry.constFind(entryId);
-    if (source == _sourceOfEntry.cend())
+    const int source = int(_entryOfSource.indexOf(entryId));
+    if (source < 0)
         return;
     _openingEntry = entryId;
     _seek.reset();
     _positionMs = _startAt && _startAt->first == entryId ? _startAt->second : 0;
     _durationMs.reset();
-    if (_current == *source)
+    if (_current == source)
         return;
-    _current = *source;
+    _current = source;
     _resumedAtMs.reset();
     _triesUsed = 0;
-    emit currentIndexChanged(*source);
+    emit currentIndexChanged(source);
 }
 
 void MpvAudioPlayer::handleFileLoaded()
@@ -752,7 +834,6 @@ void MpvAudioPlayer::dropList()
         setProperty("start", u"none"_s);
     _sources.clear();
     _entryOfSource.clear();
-    _sourceOfEntry.clear();
     _order.clear();
     _current.reset();
     _requestedEntry.reset();
@@ -804,9 +885,9 @@ void MpvAudioPlayer::reorderPlaylist(QList<int> from)
     // that plays alone. Positions before `to` are already in place, so the entry to move is later.
     const QList<int>& target = _order.sources();
     for (int to = 0; to < target.size(); ++to) {
-        const int at = int(from.indexOf(target[to]));
-        if (at == to)
+        if (from[to] == target[to])
             continue;
+        const int at = int(from.indexOf(target[to], to + 1));
         command({u"playlist-move"_s, at, to});
         from.move(at, to);
     }

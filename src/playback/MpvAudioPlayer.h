@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QFuture>
-#include <QHash>
 #include <QPromise>
 #include <QVariant>
 
@@ -55,7 +54,10 @@ public:
     void warmUp() override;
     QCoro::Task<> load(QList<AudioSource> sources, int initialIndex) override;
     int sourceCount() const override { return int(_sources.size()); }
-    void append(const AudioSource& source) override;
+    void insert(int index, const QList<AudioSource>& sources, Placement placement) override;
+    void remove(int index) override;
+    void move(int from, int to) override;
+    void keepOnlyCurrent() override;
     void play() override;
     void pause() override;
     void stop() override;
@@ -129,6 +131,8 @@ private:
     QVariant property(const QString& name) const;
 
     qint64 appendEntry(const AudioSource& source);
+    // The item that plays, or the one asked for whose start mpv has not reported yet.
+    int heldSource() const;
     void dropList();
     void settlePendingLoad(const QString& error);
     // Starts an item at a position; `renewTries` for a listener's request (not for a new try).
@@ -148,7 +152,6 @@ private:
 
     QList<AudioSource> _sources;
     QList<qint64> _entryOfSource;
-    QHash<qint64, int> _sourceOfEntry;
     PlayOrder _order;
     LoopMode _loop = LoopMode::Off;
     std::optional<int> _current;

@@ -104,6 +104,11 @@ void PlayerProvider::next(bool automatic)
     _whenRestored([this, automatic] {
         if (_values.queue.isEmpty())
             return;
+        if (!_isLoaded()) {
+            // A restored queue that has not been loaded yet starts at the entry after the current one.
+            jumpToQueueIndex((_values.currentIndex + 1) % queueLength());
+            return;
+        }
         if (const auto nextIndex = _audioPlayer->nextIndex()) {
             _audioPlayer->seek(0, *nextIndex);
         } else if (repeatMode() == RepeatMode::All || !automatic) {
@@ -120,6 +125,11 @@ void PlayerProvider::prev()
     _whenRestored([this] {
         if (_values.queue.isEmpty())
             return;
+        if (!_isLoaded()) {
+            const int before = _values.currentIndex - 1;
+            jumpToQueueIndex(before >= 0 ? before : repeatMode() == RepeatMode::All ? queueLength() - 1 : 0);
+            return;
+        }
         if (_positionNotifier->position() / 1000 >= 3) {
             seek(0);
         } else if (const auto previousIndex = _audioPlayer->previousIndex()) {
@@ -194,6 +204,108 @@ void PlayerProvider::addToQueue(const Track& track)
         announce();
         _stateStore->saveLater();
     });
+}
+
+void PlayerProvider::playNext(const Track& track)
+{
+    _whenRestored([this, track] {
+        const int index = _values.playNextIndex();
+        const bool loaded = _isLoaded();
+        _values.insertIntoQueue(index, {track});
+        _values.playNextEnd = index + 1;
+        if (loaded)
+            _audioPlayer->insert(index, {_sources.sourceFor(track)}, AudioPlayer::Placement::Next);
+        announce();
+        _stateStore->saveLater();
+    });
+}
+
+void PlayerProvider::removeFromQueue(int index)
+{
+    _whenRestored([this, index] {
+        if (index < 0 || index >= queueLength())
+            return;
+        const bool loaded = _isLoaded();
+        const bool current = index == _values.currentIndex;
+        const QList<Track> removed{_values.queue[index]};
+        _values.removeFromQueue(index);
+        if (loaded)
+            _audioPlayer->remove(index);
+        if (_values.queue.isEmpty())
+            _values.clearQueue();
+        else if (current)
+            _setCurrentEntry(loaded ? _audioPlayer->currentIndex().value_or(0)
+                                    : std::min(index, queueLength() - 1));
+        _keepForUndo({{index, removed}});
+        announce();
+        _stateStore->saveLater();
+    });
+}
+
+void PlayerProvider::moveInQueue(int from, int to)
+{
+    _whenRestored([this, from, to] {
+        if (from == to || from < 0 || to < 0 || from >= queueLength() || to >= queueLength())
+            return;
+        const bool loaded = _isLoaded();
+        _values.moveInQueue(from, to);
+        if (loaded)
+            _audioPlayer->move(from, to);
+        announce();
+        _stateStore->saveLater();
+    });
+}
+
+void PlayerProvider::clearQueue()
+{
+    _whenRestored([this] {
+        const int current = _values.currentIndex;
+        if (queueLength() <= 1 || current < 0)
+            return;
+        const QList<Track> before = _values.queue.first(current);
+        const QList<Track> after = _values.queue.sliced(current + 1);
+        if (_isLoaded())
+            _audioPlayer->keepOnlyCurrent();
+        _values.setQueue({_values.queue[current]});
+        _values.currentIndex = 0;
+        _keepForUndo({{0, before}, {current + 1, after}});
+        announce();
+        _stateStore->saveLater();
+    });
+}
+
+bool PlayerProvider::canUndoQueueEdit() const
+{
+    return !_undo.insertions.isEmpty() && _undo.revision == _values.queueRevision;
+}
+
+void PlayerProvider::undoQueueEdit()
+{
+    _whenRestored([this] {
+        if (!canUndoQueueEdit())
+            return;
+        const bool loaded = _isLoaded();
+        for (const auto& [index, tracks] : std::exchange(_undo.insertions, {})) {
+            if (tracks.isEmpty())
+                continue;
+            const int at = std::min(index, queueLength());
+            _values.insertIntoQueue(at, tracks);
+            if (loaded)
+                _audioPlayer->insert(at, _sources.sourcesFor(tracks), AudioPlayer::Placement::Anywhere);
+        }
+        announce();
+        _stateStore->saveLater();
+    });
+}
+
+void PlayerProvider::_keepForUndo(QList<std::pair<int, QList<Track>>> insertions)
+{
+    _undo = {_values.queueRevision, std::move(insertions)};
+}
+
+bool PlayerProvider::_isLoaded() const
+{
+    return _audioPlayer->sourceCount() > 0 && _audioPlayer->sourceCount() == queueLength();
 }
 
 void PlayerProvider::seek(qint64 positionMs)
@@ -290,11 +402,11 @@ void PlayerProvider::_onEnded()
 
 void PlayerProvider::onUserStateCleared()
 {
-    _clearQueue();
+    _dropQueueAndLikes();
     // The restore must not bring the dropped queue and likes back.
     if (!_keeper->isRestored())
         _whenRestored([this] {
-            _clearQueue();
+            _dropQueueAndLikes();
             announce();
         });
     _stopPlayback();
@@ -313,12 +425,17 @@ void PlayerProvider::onIndexChanged(int index)
 {
     if (index < 0 || index >= _values.queue.size() || index == _values.currentIndex)
         return;
-    _values.currentIndex = index;
-    _values.current = _values.queue[index];
-    _endedHandled = false;
-    _positionNotifier->reset();
+    _setCurrentEntry(index);
     announce();
     _stateStore->saveLater();
+}
+
+void PlayerProvider::_setCurrentEntry(int index)
+{
+    _values.currentIndex = index;
+    _values.current = index >= 0 ? _values.queue[index] : Track();
+    _endedHandled = false;
+    _positionNotifier->reset();
 }
 
 void PlayerProvider::onStateChanged(bool playing, AudioPlayer::ProcessingState state)

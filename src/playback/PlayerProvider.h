@@ -38,6 +38,7 @@ class PlayerProvider : public QObject
     QML_SINGLETON
     Q_PROPERTY(PlayerPositionNotifier* positionNotifier READ positionNotifier CONSTANT)
     Q_PROPERTY(int queueLength READ queueLength NOTIFY queueChanged)
+    Q_PROPERTY(bool canUndoQueueEdit READ canUndoQueueEdit NOTIFY queueChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(Track current READ current NOTIFY currentChanged)
     // What a track row compares its own id with: its binding moves only when the current id does.
@@ -117,6 +118,24 @@ public:
     void pause();
     Q_INVOKABLE void jumpToQueueIndex(int index);
     Q_INVOKABLE void addToQueue(const Track& track);
+
+    // Edits of the queue. The track that plays goes on undisturbed (nothing is loaded again), and
+    // the entry after it is the one the audio player gets ready. Indexes out of the queue do nothing.
+    //
+    // Puts the track right after the current entry, after the tracks put there before it that are
+    // still ahead, so they play in the order they were chosen; shuffled, it still plays next.
+    Q_INVOKABLE void playNext(const Track& track);
+    // Takes an entry out. The current one gives its place to the entry that plays after it, and the
+    // playing state stays; at the end of the queue the queue has ended: paused on the entry before.
+    Q_INVOKABLE void removeFromQueue(int index);
+    // Moves an entry to another place; unshuffled it plays there.
+    Q_INVOKABLE void moveInQueue(int from, int to);
+    // Takes out every entry but the current one.
+    Q_INVOKABLE void clearQueue();
+    // True while the latest remove or clear can be undone: no other change of the queue came after it.
+    bool canUndoQueueEdit() const;
+    // Puts the entries the latest remove or clear took out back where they were.
+    Q_INVOKABLE void undoQueueEdit();
     Q_INVOKABLE void seek(qint64 positionMs);
     Q_INVOKABLE void seekTo(double fraction);
     Q_INVOKABLE void setVolume(double volume);
@@ -181,7 +200,7 @@ private:
     QCoro::Task<> _loadTrack(Track track, Start start = Start::Now);
     void _applyLoopMode();
     void _onEnded();
-    void _clearQueue()
+    void _dropQueueAndLikes()
     {
         _likes->clear();
         _values.clearQueue();
@@ -190,6 +209,12 @@ private:
     void _stopPlayback();
 
     void onIndexChanged(int index);
+    // Makes the queue's entry current (none for -1): its track, and the position from its start.
+    void _setCurrentEntry(int index);
+    // The audio player holds the queue as it is: edits go to it as well.
+    bool _isLoaded() const;
+    // The entries an edit took out, as insertions in order, and the queue they can be put back into.
+    void _keepForUndo(QList<std::pair<int, QList<Track>>> insertions);
     void onStateChanged(bool playing, AudioPlayer::ProcessingState state);
     void _applyGuestLimit(qint64 positionMs);
     void onUserStateCleared();
@@ -209,6 +234,13 @@ private:
 
     GuestLimitHandler _onGuestLimit;
     PlayerNotices _notices;
+
+    struct QueueUndo
+    {
+        quint64 revision = 0;
+        QList<std::pair<int, QList<Track>>> insertions;
+    };
+    QueueUndo _undo;
 
     bool _endedHandled = false;
     quint64 _loadGeneration = 0;

@@ -2,6 +2,8 @@
 
 #include "playback/PlayerProvider.h"
 
+#include <algorithm>
+
 QueueModel::QueueModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int QueueModel::rowCount(const QModelIndex& parent) const
@@ -45,6 +47,18 @@ void QueueModel::play(int row)
         _player->jumpToQueueIndex(row);
 }
 
+void QueueModel::remove(int row)
+{
+    if (_player)
+        _player->removeFromQueue(row);
+}
+
+void QueueModel::move(int from, int to)
+{
+    if (_player)
+        _player->moveInQueue(from, to);
+}
+
 void QueueModel::setPlayer(PlayerProvider* player)
 {
     if (_player == player)
@@ -69,23 +83,46 @@ void QueueModel::setPlayer(PlayerProvider* player)
 void QueueModel::_takeQueue()
 {
     const QList<Track> queue = _player ? _player->queue() : QList<Track>();
-    const int current = _player ? int(_player->currentIndex()) : -1;
-    const bool appended =
-        queue.size() >= _tracks.size() && std::equal(_tracks.cbegin(), _tracks.cend(), queue.cbegin());
-    if (appended && queue.size() > _tracks.size()) {
-        beginInsertRows({}, int(_tracks.size()), int(queue.size()) - 1);
+    const int before = int(_tracks.size());
+    const int after = int(queue.size());
+    // What lies between the common start and the common end of the two lists is what changed: rows
+    // taken out, put in, or one row moved across it. Anything else is a new list.
+    int head = 0;
+    while (head < before && head < after && _tracks[head] == queue[head])
+        ++head;
+    int tail = 0;
+    while (tail < before - head && tail < after - head && _tracks[before - 1 - tail] == queue[after - 1 - tail])
+        ++tail;
+    const int end = before - tail; // the changed rows are [head, end) before and [head, after - tail) after
+    const auto same = [&](int from, int to, int count) {
+        return std::equal(_tracks.cbegin() + from, _tracks.cbegin() + from + count, queue.cbegin() + to);
+    };
+    if (head == end && head == after - tail) {
+        _tracks = queue; // the same tracks
+    } else if (head == after - tail) {
+        beginRemoveRows({}, head, end - 1);
+        _tracks = queue;
+        endRemoveRows();
+    } else if (head == end) {
+        beginInsertRows({}, head, after - tail - 1);
         _tracks = queue;
         endInsertRows();
-        emit countChanged();
-    } else if (!appended) {
-        const bool countMoves = queue.size() != _tracks.size();
+    } else if (before == after && _tracks[head] == queue[end - 1] && same(head + 1, head, end - head - 1)) {
+        beginMoveRows({}, head, head, {}, end);
+        _tracks = queue;
+        endMoveRows();
+    } else if (before == after && _tracks[end - 1] == queue[head] && same(head, head + 1, end - head - 1)) {
+        beginMoveRows({}, end - 1, end - 1, {}, head);
+        _tracks = queue;
+        endMoveRows();
+    } else {
         beginResetModel();
         _tracks = queue;
-        _current = current;
+        _current = _player ? _player->currentIndex() : -1;
         endResetModel();
-        if (countMoves)
-            emit countChanged();
     }
+    if (before != after)
+        emit countChanged();
     _takeCurrentIndex();
 }
 

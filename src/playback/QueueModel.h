@@ -33,6 +33,9 @@ public:
 
     // Plays the queue's entry at this row; nothing for a row that is not there.
     Q_INVOKABLE void play(int row);
+    // Takes the row's entry out of the queue, or moves it to row `to`; rows follow the queue.
+    Q_INVOKABLE void remove(int row);
+    Q_INVOKABLE void move(int from, int to);
 
 signals:
     void playerChanged();

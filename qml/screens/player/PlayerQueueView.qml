@@ -4,13 +4,14 @@ import Sonvira.Appearance
 import Sonvira.Playback
 import Sonvira.Ui
 
-// The queue in place of the full player's cover: a title with the count and every entry, the
-// current one highlighted and kept in the middle of the view. A tap, Enter or Space plays that
-// entry.
+// The queue in place of the full player's cover: a title with the count and a clear control, and
+// every entry, the current one highlighted and kept in the middle of the view. A tap, Enter or Space
+// plays that entry; a sideways swipe takes it out, its handle drags it to another place.
 Item {
     id: root
 
     QueueModel { id: queue; objectName: "playerQueueModel"; player: PlayerProvider }
+    QueueEdits { id: edits; model: queue; list: list }
 
     function scrollToCurrent() {
         const index = PlayerProvider.currentIndex
@@ -60,6 +61,21 @@ Item {
         font.weight: 700
         color: ThemeProvider.textMute
     }
+    Text {
+        id: clearLabel
+        objectName: "queueClearPhone"
+        textFormat: Text.PlainText
+        visible: queue.count > 1
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        anchors.verticalCenter: title.verticalCenter
+        text: "Очистить"
+        font.pixelSize: 13
+        font.weight: 700
+        color: ThemeProvider.accent
+        MouseArea { anchors.fill: parent; anchors.margins: -10; onClicked: edits.clear() }
+        PressTarget { name: "Очистить очередь"; radius: 6; onActivated: edits.clear() }
+    }
 
     ListView {
         id: list
@@ -78,6 +94,24 @@ Item {
 
         NumberAnimation { id: centre; objectName: "queueCentring"; target: list; property: "contentY"; duration: 350; easing.type: Easing.InOutQuad }
 
+        // The row a drag started on, and where it would land.
+        property int dragFrom: -1
+        property int dropAt: -1
+
+        Rectangle {
+            objectName: "phoneQueueDropLine"
+            readonly property Item target: list.dropAt >= 0 && list.dropAt !== list.dragFrom
+                                           ? list.itemAtIndex(list.dropAt) : null
+            visible: target !== null
+            parent: list.contentItem
+            z: 2
+            width: list.width - list.leftMargin - list.rightMargin
+            height: 3
+            radius: 1.5
+            color: ThemeProvider.accent
+            y: !target ? 0 : list.dropAt < list.dragFrom ? target.y - 2 : target.y + target.height - 1
+        }
+
         delegate: TrackRow {
             id: row
             required index
@@ -88,7 +122,28 @@ Item {
 
             width: list.width - list.leftMargin - list.rightMargin
             height: 54
+            // How far a sideways swipe has gone; past a third of the row it takes the entry out.
+            property real swipeX: 0
+            property real swipeStart: 0
+            transform: Translate { x: row.swipeX }
+            opacity: 1 - Math.min(Math.abs(row.swipeX) / width, 0.6)
 
+            DragHandler {
+                id: swipe
+                yAxis.enabled: false
+                target: null
+                onCentroidChanged: if (active) row.swipeX = centroid.scenePosition.x - row.swipeStart
+                onActiveChanged: {
+                    if (active) {
+                        row.swipeStart = centroid.scenePressPosition.x
+                        return
+                    }
+                    const far = Math.abs(row.swipeX) > row.width / 3
+                    row.swipeX = 0
+                    if (far)
+                        edits.remove(row.index)
+                }
+            }
             Rectangle {
                 anchors.fill: parent
                 anchors.topMargin: 1
@@ -142,16 +197,62 @@ Item {
                 }
             }
             Text {
-                id: duration
+                id: handle
+                objectName: "phoneQueueDragHandle"
                 textFormat: Text.PlainText
                 anchors.right: parent.right
-                anchors.rightMargin: 12
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true
+                text: "\ue945"
+                font.family: "Material Icons"
+                font.pixelSize: 20
+                color: ThemeProvider.textDim
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -12
+                    preventStealing: true
+                    onPositionChanged: mouse => {
+                        list.dragFrom = row.index
+                        const y = mapToItem(list.contentItem, mouse.x, mouse.y).y
+                        const at = list.indexAt(list.leftMargin + 1, Math.max(0, Math.min(y, list.contentHeight - 1)))
+                        list.dropAt = at >= 0 ? at : queue.count - 1
+                    }
+                    onReleased: {
+                        const from = list.dragFrom, to = list.dropAt
+                        list.dragFrom = -1
+                        list.dropAt = -1
+                        if (from >= 0 && to >= 0)
+                            edits.move(from, to)
+                    }
+                }
+                PressTarget {
+                    name: "Переместить выше"
+                    radius: 4
+                    onActivated: edits.move(row.index, row.index - 1)
+                }
+            }
+            Text {
+                id: duration
+                textFormat: Text.PlainText
+                anchors.right: handle.left
+                anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
                 text: ThemeProvider.showDuration ? row.track.displayDuration : ""
                 font.pixelSize: 11.5 * ThemeProvider.fontSize
                 color: ThemeProvider.textMute
             }
             onActivated: index => queue.play(index)
+            onActiveFocusChanged: if (!activeFocus) spokenNote = ""
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Delete && event.modifiers === Qt.NoModifier)
+                    edits.remove(row.index)
+                else if ((event.key === Qt.Key_Up || event.key === Qt.Key_Down) && event.modifiers === Qt.AltModifier)
+                    edits.move(row.index, row.index + (event.key === Qt.Key_Up ? -1 : 1))
+                else
+                    return
+                event.accepted = true
+            }
         }
     }
 }

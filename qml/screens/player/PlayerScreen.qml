@@ -30,6 +30,10 @@ Item {
         PlayerProvider.addToQueue(queued)
         snack.show("Добавлено в очередь", false)
     }
+    function playNext(chosen) {
+        PlayerProvider.playNext(chosen)
+        snack.show("Сыграет следующим", false)
+    }
 
     LyricsModel {
         id: lyricsModel

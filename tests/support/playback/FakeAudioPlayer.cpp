@@ -42,11 +42,71 @@ void FakeAudioPlayer::settleLoad(int load, const QString& error)
     held.mapped().finish();
 }
 
-void FakeAudioPlayer::append(const AudioSource& source)
+void FakeAudioPlayer::insert(int index, const QList<AudioSource>& sources, Placement placement)
 {
-    requests.append(u"append "_s + source.tag.id);
-    _sources.append(source);
-    _order.append(_current.value_or(-1));
+    QStringList ids;
+    for (const AudioSource& source : sources)
+        ids.append(source.tag.id);
+    requests.append(u"insert %1%2 @%3"_s.arg(placement == Placement::Next ? u"next "_s : QString(),
+                                              ids.join(u','), QString::number(index)));
+    if (_sources.isEmpty() || index < 0 || index > _sources.size())
+        return;
+    for (int i = 0; i < sources.size(); ++i)
+        _sources.insert(index + i, sources[i]);
+    _order.insert(index, int(sources.size()), _current.value_or(-1), placement);
+    if (_current && *_current >= index)
+        *_current += int(sources.size());
+}
+
+void FakeAudioPlayer::remove(int index)
+{
+    requests.append(u"remove @%1"_s.arg(index));
+    if (index < 0 || index >= _sources.size())
+        return;
+    if (_sources.size() == 1) {
+        dropList();
+        return;
+    }
+    int current = *_current;
+    bool ended = false;
+    if (index == current) {
+        const std::optional<int> takeOver = _order.successor(index, _loop);
+        ended = !takeOver;
+        current = takeOver.value_or(_order.previous(index, LoopMode::Off).value_or(0));
+    }
+    _sources.removeAt(index);
+    _order.remove(index);
+    const int now = current > index ? current - 1 : current;
+    if (index == *_current) {
+        _current.reset();
+        moveTo(now);
+        if (ended)
+            reportState(false, ProcessingState::Ready);
+    } else {
+        _current = now;
+    }
+}
+
+void FakeAudioPlayer::move(int from, int to)
+{
+    requests.append(u"move %1 > %2"_s.arg(from).arg(to));
+    const int count = int(_sources.size());
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
+        return;
+    _sources.move(from, to);
+    _order.move(from, to);
+    if (_current)
+        _current = PlayOrder::movedSource(*_current, from, to);
+}
+
+void FakeAudioPlayer::keepOnlyCurrent()
+{
+    requests.append(u"keep current"_s);
+    if (!_current)
+        return;
+    _sources = {_sources[*_current]};
+    _order.reset(1, _order.isShuffled(), 0);
+    _current = 0;
 }
 
 void FakeAudioPlayer::play()
@@ -78,6 +138,11 @@ void FakeAudioPlayer::pause()
 void FakeAudioPlayer::stop()
 {
     requests.append(u"stop"_s);
+    dropList();
+}
+
+void FakeAudioPlayer::dropList()
+{
     _sources.clear();
     _order.clear();
     _current.reset();

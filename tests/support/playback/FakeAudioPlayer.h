@@ -10,7 +10,8 @@
 #include <map>
 
 // A scriptable audio player for driving PlayerProvider deterministically. It records every request
-// as a short line ("load 3 @1", "play", "seek 0 @2", "volume 0.5", …), answers queries from its own
+// as a short line ("load 3 @1", "play", "seek 0 @2", "volume 0.5", "insert next x,y @2", "remove @1",
+// "move 0 > 3", "keep current", …), answers queries from its own
 // play order, and reports what a real player reports for a request (the new index, the playing flag,
 // the position a seek went to, an item that cannot be played); the rest only when the test says so.
 // Items never end by themselves: endItem() ends the current one. tst_audioplayercontract holds it to
@@ -24,7 +25,10 @@ public:
 
     QCoro::Task<> load(QList<AudioSource> sources, int initialIndex) override;
     int sourceCount() const override { return int(_sources.size()); }
-    void append(const AudioSource& source) override;
+    void insert(int index, const QList<AudioSource>& sources, Placement placement) override;
+    void remove(int index) override;
+    void move(int from, int to) override;
+    void keepOnlyCurrent() override;
     void play() override;
     void pause() override;
     void stop() override;
@@ -66,6 +70,7 @@ private:
     bool isUnplayable(int index) const;
     // The current item cannot be played: one error, and the player stops on it.
     void failCurrent();
+    void dropList();
 
     QList<AudioSource> _sources;
     PlayOrder _order;

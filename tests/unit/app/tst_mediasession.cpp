@@ -247,6 +247,29 @@ private slots:
         QTRY_COMPARE(bus.seeks, QList<qlonglong>{90'000'000LL});
     }
 
+    // The controls follow the queue's edits: the current track's data when it was taken out, next and
+    // previous while a queue is there, and nothing once the last entry is gone.
+    void theSessionFollowsQueueEdits()
+    {
+        Rig rig;
+        BusListener bus;
+        rig.player->playList(tracks(3), 0);
+        QTRY_COMPARE(bus.lastAnnounced(u"PlaybackStatus"_s).toString(), u"Playing"_s);
+
+        rig.player->removeFromQueue(0);
+        QTRY_COMPARE(asMap(bus.lastAnnounced(u"Metadata"_s)).value(u"xesam:title"_s).toString(), u"Title 1"_s);
+        QCOMPARE(Rig::property(u"PlaybackStatus"_s).toString(), u"Playing"_s);
+        rig.player->clearQueue();
+        QCOMPARE(Rig::metadata().value(u"xesam:title"_s).toString(), u"Title 1"_s);
+        QCOMPARE(Rig::property(u"CanGoNext"_s).toBool(), true);
+        QCOMPARE(Rig::property(u"CanGoPrevious"_s).toBool(), true);
+
+        rig.player->removeFromQueue(0);
+        QTRY_COMPARE(Rig::property(u"CanGoNext"_s).toBool(), false);
+        QCOMPARE(Rig::property(u"CanGoPrevious"_s).toBool(), false);
+        QCOMPARE(Rig::property(u"PlaybackStatus"_s).toString(), u"Stopped"_s);
+    }
+
     void positionTicksAreNotAnnounced()
     {
         Rig rig;

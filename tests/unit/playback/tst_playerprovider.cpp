@@ -48,6 +48,30 @@ QString trackJson(const QString& id)
 {
     return QString::fromUtf8(track(id).toJson().toJson());
 }
+
+QString ids(const QList<Track>& list)
+{
+    QStringList each;
+    for (const Track& t : list)
+        each.append(t.id());
+    return each.join(u',');
+}
+
+// Applies edits written as "remove 0", "move 2 4", "next x" or "clear", separated by ";".
+void edit(PlayerProvider& player, const QString& script)
+{
+    for (const QString& step : script.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList words = step.split(u' ', Qt::SkipEmptyParts);
+        if (words.at(0) == u"remove")
+            player.removeFromQueue(words.at(1).toInt());
+        else if (words.at(0) == u"move")
+            player.moveInQueue(words.at(1).toInt(), words.at(2).toInt());
+        else if (words.at(0) == u"next")
+            player.playNext(track(words.at(1)));
+        else
+            player.clearQueue();
+    }
+}
 } // namespace
 
 // A player on a fake audio back-end and a store in a temporary folder.
@@ -575,6 +599,166 @@ private slots:
         QTEST(rig.player->currentIndex(), "currentAfter");
     }
 
+    // Every edit of the queue reaches the audio player in place (nothing is loaded again), the entry
+    // after the current one is the one the queue now names, the saved queue is the one shown, and a
+    // remove or a clear can be undone.
+    void queueEditsKeepThePlayerInStep_data()
+    {
+        QTest::addColumn<bool>("shuffle");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<bool>("loaded"); // false: a restored queue that has not been played yet
+        QTest::addColumn<int>("start");   // the current index in "0,1,2,3,4"
+        QTest::addColumn<QString>("edits");
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QString>("current"); // "*": any entry the audio player went on with
+        QTest::addColumn<QString>("next");    // "-": none; "*": the shuffle's
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<QString>("undone"); // the queue after an undo; empty: nothing to undo
+
+        const QString all = u"0,1,2,3,4"_s;
+        for (const bool loaded : {true, false}) {
+            const auto row = [loaded](const char* name) -> QTestData& {
+                return QTest::addRow("%s%s", name, loaded ? "" : ", nothing loaded");
+            };
+            row("remove before") << false << 0 << loaded << 2 << u"remove 0"_s << u"1,2,3,4"_s << u"2"_s << u"3"_s
+                                 << loaded << all;
+            row("remove after") << false << 0 << loaded << 2 << u"remove 4"_s << u"0,1,2,3"_s << u"2"_s << u"3"_s
+                                << loaded << all;
+            row("remove the current") << false << 0 << loaded << 2 << u"remove 2"_s << u"0,1,3,4"_s << u"3"_s
+                                      << u"4"_s << loaded << all;
+            row("remove the current, repeat one") << false << 2 << loaded << 2 << u"remove 2"_s << u"0,1,3,4"_s
+                                                  << u"3"_s << u"3"_s << loaded << all;
+            row("remove the last, current") << false << 0 << loaded << 4 << u"remove 4"_s << u"0,1,2,3"_s
+                                            << u"3"_s << u"-"_s << false << all;
+            row("move the next to the end") << false << 0 << loaded << 2 << u"move 3 4"_s << u"0,1,2,4,3"_s
+                                            << u"2"_s << u"4"_s << loaded << QString();
+            row("move the current first") << false << 0 << loaded << 2 << u"move 2 0"_s << u"2,0,1,3,4"_s
+                                          << u"2"_s << u"0"_s << loaded << QString();
+            row("play two next") << false << 0 << loaded << 2 << u"next x;next y"_s << u"0,1,2,x,y,3,4"_s
+                                 << u"2"_s << u"x"_s << loaded << QString();
+            row("play next after a move") << false << 0 << loaded << 2 << u"next x;move 4 0;next y"_s
+                                          << u"3,0,1,2,x,y,4"_s << u"2"_s << u"x"_s << loaded << QString();
+            row("clear") << false << 0 << loaded << 2 << u"clear"_s << u"2"_s << u"2"_s << u"-"_s << loaded << all;
+            row("remove, then the queue changes") << false << 0 << loaded << 2 << u"remove 0;next x"_s
+                                                  << u"1,2,x,3,4"_s << u"2"_s << u"x"_s << loaded << QString();
+        }
+        QTest::newRow("remove the last, current, repeat all")
+            << false << 1 << true << 4 << u"remove 4"_s << u"0,1,2,3"_s << u"0"_s << u"1"_s << true << all;
+        QTest::newRow("shuffled, play two next") << true << 0 << true << 2 << u"next x;next y"_s << u"0,1,2,x,y,3,4"_s
+                                                 << u"2"_s << u"x"_s << true << QString();
+        QTest::newRow("shuffled, remove the current")
+            << true << 0 << true << 2 << u"remove 2"_s << u"0,1,3,4"_s << u"*"_s << u"*"_s << true << all;
+        QTest::newRow("shuffled, move and clear") << true << 1 << true << 2 << u"move 0 4;clear"_s << u"2"_s
+                                                  << u"2"_s << u"2"_s << true << u"1,2,3,4,0"_s;
+    }
+    void queueEditsKeepThePlayerInStep()
+    {
+        QFETCH(bool, shuffle);
+        QFETCH(int, repeat);
+        QFETCH(bool, loaded);
+        QFETCH(int, start);
+        QFETCH(QString, edits);
+        QFETCH(QString, queue);
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        QFETCH(bool, playing);
+        QFETCH(QString, undone);
+
+        QStringList saved;
+        for (int i = 0; i < 5; ++i)
+            saved.append(trackJson(QString::number(i)));
+        prepareStore({{v4, json(R"({"queue":[%1],"idx":%2,"current":%3,"shuffle":%4,"repeat":%5})")
+                               .arg(saved.join(u','))
+                               .arg(start)
+                               .arg(saved.at(start), shuffle ? u"true"_s : u"false"_s)
+                               .arg(repeat)}});
+        Rig rig(_storePath);
+        if (loaded)
+            rig.player->replayQueue();
+        rig.audio->requests.clear();
+
+        edit(*rig.player, edits);
+        const PlayerProvider& p = *rig.player;
+        QCOMPARE(ids(p.queue()), queue);
+        if (current != u"*")
+            QCOMPARE(p.current().id(), current);
+        QCOMPARE(p.current().id(), p.queue().at(p.currentIndex()).id());
+        QCOMPARE(p.playing(), playing);
+        QVERIFY(rig.audio->requests.filter(u"load"_s).isEmpty()); // nothing is loaded again
+        if (loaded) {
+            QCOMPARE(rig.audio->sourceCount(), p.queueLength());
+            QCOMPARE(rig.audio->currentIndex(), p.currentIndex());
+            QStringList order;
+            for (const AudioSource& source : rig.audio->sources())
+                order.append(source.tag.id);
+            QCOMPARE(order.join(u','), queue);
+            const auto following = rig.audio->nextIndex();
+            if (next != u"*")
+                QCOMPARE(following ? p.queue().at(*following).id() : u"-"_s, next);
+        } else {
+            QVERIFY(rig.audio->requests.isEmpty());
+        }
+        rig.player->flushPendingSave();
+        QStringList savedIds;
+        for (const auto& entry : rig.saved().value("queue"_L1).toArray())
+            savedIds.append(entry.toObject().value("id"_L1).toString());
+        QCOMPARE(savedIds.join(u','), queue);
+
+        const QString currentId = p.current().id();
+        QCOMPARE(p.canUndoQueueEdit(), !undone.isEmpty());
+        rig.player->undoQueueEdit();
+        QCOMPARE(ids(p.queue()), undone.isEmpty() ? queue : undone);
+        QCOMPARE(p.current().id(), currentId); // the undo never moves what plays
+        QVERIFY(!p.canUndoQueueEdit());
+        QVERIFY(rig.audio->requests.filter(u"load"_s).isEmpty());
+        if (loaded) {
+            QCOMPARE(rig.audio->sourceCount(), p.queueLength());
+            QCOMPARE(rig.audio->currentIndex(), p.currentIndex());
+        }
+    }
+
+    // A restored queue that has not been loaded yet: next, previous and a jump start the entry they
+    // name, and the player says it plays only once that entry is loaded.
+    void nextPrevAndAJumpBeforeTheFirstLoadStartTheChosenEntry_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<QString>("load");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("next") << u"next"_s << 1 << 0 << u"load 3 @2"_s << u"b"_s;
+        QTest::newRow("next at the end") << u"next"_s << 2 << 0 << u"load 3 @0"_s << u"a"_s;
+        QTest::newRow("previous") << u"prev"_s << 1 << 0 << u"load 3 @0"_s << u"a"_s;
+        QTest::newRow("previous at the start") << u"prev"_s << 0 << 0 << u"load 3 @0"_s << u"a"_s;
+        QTest::newRow("previous at the start, repeat all") << u"prev"_s << 0 << 1 << u"load 3 @2"_s << u"b"_s;
+        QTest::newRow("jump") << u"jump"_s << 0 << 0 << u"load 3 @2"_s << u"b"_s;
+    }
+    void nextPrevAndAJumpBeforeTheFirstLoadStartTheChosenEntry()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, start);
+        QFETCH(int, repeat);
+        QFETCH(QString, load);
+        QFETCH(QString, current);
+        const QString queue = trackJson(u"a"_s) + u',' + trackJson(u"x"_s) + u',' + trackJson(u"b"_s);
+        prepareStore({{v4, json(R"({"queue":[%1],"idx":%2,"repeat":%3})").arg(queue).arg(start).arg(repeat)}});
+        Rig rig(_storePath);
+        rig.audio->requests.clear();
+        rig.audio->holdLoads = true;
+        if (action == u"next")
+            rig.player->next();
+        else if (action == u"prev")
+            rig.player->prev();
+        else
+            rig.player->jumpToQueueIndex(2);
+        QCOMPARE(rig.audio->requests.value(0), load);
+        QCOMPARE(rig.player->current().id(), current);
+        QVERIFY(!rig.player->playing()); // not while nothing is loaded
+        rig.audio->settleLoad(0);
+        QTRY_VERIFY(rig.player->playing());
+        QCOMPARE(rig.audio->currentIndex(), rig.player->currentIndex());
+    }
+
     void prevRestartsAfterThreeSeconds_data()
     {
         QTest::addColumn<int>("start");
@@ -717,14 +901,14 @@ private slots:
         rig.player->session()->clearUserState();
         rig.player->addToQueue(track(u"x"_s)); // nothing loaded: only the queue grows
         rig.player->addToQueue(track(u"y"_s));
-        QVERIFY(!rig.audio->requests.filter(u"append"_s).size());
+        QVERIFY(!rig.audio->requests.filter(u"insert"_s).size());
         rig.audio->requests.clear();
         rig.player->jumpToQueueIndex(1);
         QCOMPARE(rig.audio->requests.first(), u"load 2 @1"_s);
         QCOMPARE(rig.player->current().id(), u"y"_s);
 
         rig.player->addToQueue(track(u"z"_s));
-        QCOMPARE(rig.audio->requests.last(), u"append z"_s);
+        QCOMPARE(rig.audio->requests.last(), u"insert z @2"_s);
         QCOMPARE(rig.audio->sourceCount(), 3);
     }
 

@@ -59,13 +59,60 @@ private slots:
         order.reset(10, true, 4);
         for (int i = 0; i < 20; ++i) {
             const int current = order.sourceAt(5);
-            const int position = order.append(current);
-            QCOMPARE(order.sourceAt(position), 10 + i);
-            QVERIFY(position > 5);
+            order.insert(order.size(), 1, current, PlayOrder::Placement::Anywhere);
+            QVERIFY(order.positionOf(10 + i) > 5);
         }
         PlayOrder plain(&_random);
         plain.reset(3, false, 0);
-        QCOMPARE(plain.append(1), 3);
+        plain.insert(3, 1, 1, PlayOrder::Placement::Anywhere);
+        QCOMPARE(plain.positionOf(3), 3);
+    }
+
+    // Shuffled, tracks put to play next follow the current one in the order they were chosen, and
+    // the rest of the order keeps its sequence through inserts, removals and moves of the list.
+    void editsKeepTheShuffledOrder()
+    {
+        PlayOrder order(&_random);
+        order.reset(8, true, 3);
+        const auto others = [&order](QList<int> before) {
+            QList<int> kept = order.sources();
+            kept.removeIf([&before](int source) { return !before.contains(source); });
+            return kept;
+        };
+        const QList<int> start = order.sources();
+
+        order.insert(2, 1, 3, PlayOrder::Placement::Next); // sources 2.. move up: the current is 4
+        order.insert(0, 1, 4, PlayOrder::Placement::Next); // now the first is 3, the current 5
+        QCOMPARE(order.sourceAt(0), 5);
+        QCOMPARE(order.sourceAt(1), 3);
+        QCOMPARE(order.sourceAt(2), 0);
+
+        QList<int> shifted = start;
+        for (int& s : shifted)
+            s = s >= 2 ? s + 2 : s + 1;
+        QCOMPARE(others(shifted), shifted);
+
+        order.remove(3); // the first track put to play next
+        QCOMPARE(order.sourceAt(1), 0);
+        order.insert(9, 1, 4, PlayOrder::Placement::Next); // still after the one left ahead
+        QCOMPARE(order.sourceAt(2), 9);
+
+        const QList<int> beforeMove = order.sources();
+        order.move(9, 0);
+        QCOMPARE(order.size(), beforeMove.size());
+        QCOMPARE(order.sourceAt(0), 5);
+        QCOMPARE(order.sourceAt(2), 0); // the moved source keeps its place in the order
+    }
+
+    void aMovedItemPlaysWhereItWasPutWhenUnshuffled()
+    {
+        PlayOrder order(&_random);
+        order.reset(5, false, 0);
+        order.move(4, 1);
+        order.remove(2);
+        order.insert(1, 2, 0, PlayOrder::Placement::Next);
+        QCOMPARE(order.sources(), (QList<int>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(order.next(0, Loop::Off), 1);
     }
 };
 

@@ -113,6 +113,57 @@ private slots:
         QCOMPARE(currentRow(), -1);
     }
 
+    // An edit moves, takes out or puts in the rows it touches, so a list in view keeps its place; the
+    // current mark stays on the entry that plays.
+    void editsChangeOnlyTheRowsTheyTouch_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("signal"); // the one row signal the model sends
+        QTest::addColumn<QString>("rows");   // the ids after it
+        QTest::addColumn<int>("current");
+        QTest::newRow("remove") << u"remove 0"_s << u"removed"_s << u"a1,a2,a3,a4"_s << 1;
+        QTest::newRow("move down") << u"move 0 3"_s << u"moved"_s << u"a1,a2,a3,a0,a4"_s << 1;
+        QTest::newRow("move up") << u"move 4 1"_s << u"moved"_s << u"a0,a4,a1,a2,a3"_s << 3;
+        QTest::newRow("move the current") << u"move 2 4"_s << u"moved"_s << u"a0,a1,a3,a4,a2"_s << 4;
+        QTest::newRow("next") << u"next"_s << u"inserted"_s << u"a0,a1,a2,b0,a3,a4"_s << 2;
+        QTest::newRow("clear") << u"clear"_s << u"reset"_s << u"a2"_s << 0;
+    }
+    void editsChangeOnlyTheRowsTheyTouch()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, signal);
+        QFETCH(QString, rows);
+        QFETCH(int, current);
+        _player->playList(tracks(u"a"_s, 5), 2);
+        QTRY_COMPARE(_model->rowCount(), 5);
+        QSignalSpy removed(_model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(_model.get(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy inserted(_model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(_model.get(), &QAbstractItemModel::modelReset);
+
+        const QStringList words = edit.split(u' ');
+        if (words[0] == u"remove")
+            _model->remove(words[1].toInt());
+        else if (words[0] == u"move")
+            _model->move(words[1].toInt(), words[2].toInt());
+        else if (words[0] == u"next")
+            _player->playNext(tracks(u"b"_s, 1).first());
+        else
+            _player->clearQueue();
+
+        QStringList ids;
+        for (int row = 0; row < _model->rowCount(); ++row)
+            ids << _model->data(_model->index(row), QueueModel::TrackRole).value<Track>().id();
+        QCOMPARE(ids.join(u','), rows);
+        QCOMPARE(currentRow(), current);
+        const QHash<QString, qsizetype> sent{{u"removed"_s, removed.size()},
+                                             {u"moved"_s, moved.size()},
+                                             {u"inserted"_s, inserted.size()},
+                                             {u"reset"_s, reset.size()}};
+        for (auto each = sent.cbegin(); each != sent.cend(); ++each)
+            QCOMPARE(each.value(), each.key() == signal ? 1 : 0);
+    }
+
     void theCurrentMarkMovesWithTheIndexOnly()
     {
         _player->playList(tracks(u"a"_s, 4), 0);
