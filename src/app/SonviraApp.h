@@ -24,6 +24,7 @@ class DownloadsProvider;
 class FolderMediaLibrary;
 class ImageCacheFactory;
 class LikeService;
+class LoudnessStore;
 class Likes;
 class MprisService;
 class PicturePicker;
@@ -31,6 +32,7 @@ class PlayerMediaSession;
 class PlayerProvider;
 class ServiceAddresses;
 class SessionState;
+class Sound;
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -147,6 +149,8 @@ private:
     Likes* _likes = nullptr;
     QPointer<ThemeProvider> _theme;
     PlayerProvider* _player = nullptr; // children of the root, living as long as it
+    LoudnessStore* _loudness = nullptr;
+    Sound* _sound = nullptr;
     DownloadsProvider* _downloads = nullptr;
     LikeService* _likeService = nullptr;
     FolderMediaLibrary* _deviceMusic = nullptr;
