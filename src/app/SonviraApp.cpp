@@ -19,6 +19,7 @@
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
 #include "service/AppUpdater.h"
+#include "service/ServiceConnection.h"
 #include "service/SystemCredentialStore.h"
 #include "service/SystemPackageInstaller.h"
 #include "ui/DeviceArtworkProvider.h"
@@ -49,7 +50,8 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     // The player's saved serverBase wins over the default; the session is asked anew for every address.
     _player = new PlayerProvider({_store.get(), _session, _likes, _addresses}, new MpvAudioPlayer, this);
     _wasLoggedIn = _session->isLoggedIn();
-    connect(_session, &SessionState::isLoggedInChanged, this, [this] { onAuthChanged(_session->isLoggedIn()); });
+    connect(_session, &SessionState::isLoggedInChanged, this,
+            [this] { onAuthChanged(_session->isLoggedIn()); });
 
     // Downloaded tracks play from disk, also without a connection.
     _downloads = new DownloadsProvider(_store.get(), _addresses, {}, this);
@@ -71,8 +73,12 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     // The likes come from the service after every sign-in and once the start-up says who is signed in,
     // whichever screen is shown. A like keeps the player's record of the track when it has one.
     _likeService = new LikeService({_store.get(), _session, _likes, _api, _downloads}, this);
-    _likeService->setPlayingTrackLookup([player = _player](const QString& id) { return player->trackFor(id); });
+    _likeService->setPlayingTrackLookup(
+        [player = _player](const QString& id) { return player->trackFor(id); });
     _likeService->init(); // started, not awaited
+    // Back online: the session is checked once, the wishes kept offline are replayed, then the likes
+    // come from the service, which then holds them. The screens refresh their own lists.
+    connect(_api->connection(), &ServiceConnection::backOnline, this, [this] { _catchUp(); });
     _updater = new AppUpdater(
         _api, _addresses, _store.get(),
         options.installer ? std::move(options.installer) : std::make_unique<SystemPackageInstaller>(),
@@ -105,6 +111,7 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     QmlRootInstance<LikeService>::instance = _likeService;
     QmlRootInstance<FolderMediaLibrary>::instance = _deviceMusic;
     QmlRootInstance<ApiService>::instance = _api;
+    QmlRootInstance<ServiceConnection>::instance = _api->connection();
     QmlRootInstance<AppUpdater>::instance = _updater;
 }
 
@@ -370,8 +377,24 @@ void SonviraApp::requestSignIn()
 
 void SonviraApp::showPlayerError(const QString& message)
 {
-    if (_windowShown())
+    // Offline, the shell's offline line says it once; the event log still has each failure.
+    if (_windowShown() && !_api->connection()->offline())
         emit playerErrorNotice(message);
+}
+
+QCoro::Task<> SonviraApp::_catchUp()
+{
+    QPointer<SonviraApp> self(this);
+    QCoro::Task<bool> checking = _api->checkSession();
+    co_await checking;
+    if (!self || !_session->isLoggedIn())
+        co_return;
+    QCoro::Task<> replaying = _likeService->syncPendingLikes();
+    co_await replaying;
+    if (!self)
+        co_return;
+    QCoro::Task<> syncing = _likeService->syncFromService();
+    co_await syncing;
 }
 
 QUrl SonviraApp::picturesFolder() const
