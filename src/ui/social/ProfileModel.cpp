@@ -56,7 +56,7 @@ void ProfileModel::setStore(KeyValueStore* store)
 
 QCoro::Task<> ProfileModel::_showSaved()
 {
-    if (!_store)
+    if (!_store || !_session)
         co_return;
     QPointer<ProfileModel> self(this);
     QCoro::Task<bool> opening = _store->ready();
@@ -80,6 +80,7 @@ void ProfileModel::setSession(SessionState* session)
         connect(_session, &SessionState::usernameChanged, this, &ProfileModel::namesChanged);
     emit sessionChanged();
     emit namesChanged();
+    _showSaved();
 }
 
 QString ProfileModel::shownName() const
