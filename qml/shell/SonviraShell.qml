@@ -105,12 +105,21 @@ Rectangle {
     }
 
     // The tab contents, each a page stack of its own; they move between the two layouts without
-    // being rebuilt, and a tab switch keeps every stack as it was.
+    // being rebuilt, and a tab switch keeps every stack as it was. The offline line, in both
+    // layouts, lies above them while the service cannot be reached.
     Item {
         id: pages
         objectName: "pages"
         parent: shell.desktop ? desktopShell.pageArea : phoneContent
         anchors.fill: parent
+
+        OfflineLine {
+            id: offlineLine
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: visible ? 8 : 0
+        }
 
         Repeater {
             id: stacks
@@ -118,7 +127,11 @@ Rectangle {
             delegate: Loader {
                 id: tabLoader
                 required property int index
-                anchors.fill: parent
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.top: offlineLine.bottom
+                anchors.topMargin: offlineLine.visible ? 4 : 0
                 active: shell.visited[index]
                 visible: index === shell.tab
                 sourceComponent: StackView {

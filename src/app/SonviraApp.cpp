@@ -21,6 +21,7 @@
 #include "playback/Sound.h"
 #include "service/ApiService.h"
 #include "service/AppUpdater.h"
+#include "service/ServiceConnection.h"
 #include "service/SystemCredentialStore.h"
 #include "service/SystemPackageInstaller.h"
 #include "ui/DeviceArtworkProvider.h"
@@ -88,6 +89,9 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     _likeService->setPlayingTrackLookup(
         [player = _player](const QString& id) { return player->trackFor(id); });
     _likeService->init(); // started, not awaited
+    // Back online: the session is checked once, the wishes kept offline are replayed, then the likes
+    // come from the service, which then holds them. The screens refresh their own lists.
+    connect(_api->connection(), &ServiceConnection::backOnline, this, [this] { _catchUp(); });
     AppUpdater::Options updates;
     updates.buildNumber = buildInfo::buildNumber();
     updates.downloadDir =
@@ -125,6 +129,7 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     QmlRootInstance<LikeService>::instance = _likeService;
     QmlRootInstance<FolderMediaLibrary>::instance = _deviceMusic;
     QmlRootInstance<ApiService>::instance = _api;
+    QmlRootInstance<ServiceConnection>::instance = _api->connection();
     QmlRootInstance<AppUpdater>::instance = _updater;
 }
 
@@ -392,8 +397,24 @@ void SonviraApp::requestSignIn()
 
 void SonviraApp::showPlayerError(const QString& message)
 {
-    if (_windowShown())
+    // Offline, the shell's offline line says it once; the event log still has each failure.
+    if (_windowShown() && !_api->connection()->offline())
         emit playerErrorNotice(message);
+}
+
+QCoro::Task<> SonviraApp::_catchUp()
+{
+    QPointer<SonviraApp> self(this);
+    QCoro::Task<bool> checking = _api->checkSession();
+    co_await checking;
+    if (!self || !_session->isLoggedIn())
+        co_return;
+    QCoro::Task<> replaying = _likeService->syncPendingLikes();
+    co_await replaying;
+    if (!self)
+        co_return;
+    QCoro::Task<> syncing = _likeService->syncFromService();
+    co_await syncing;
 }
 
 QUrl SonviraApp::picturesFolder() const

@@ -106,6 +106,7 @@ public:
     // The guest-limit dialog's "Войти": onboarding's sign-in for a listener who is not signed in,
     // else the profile tab.
     Q_INVOKABLE void requestSignIn();
+    // Dropped while the service cannot be reached: the offline line says it once.
     void showPlayerError(const QString& message);
 
     QUrl picturesFolder() const;
@@ -135,6 +136,8 @@ private:
     static constexpr std::chrono::seconds sessionCheckLimit{3};
 
     QCoro::Task<> _finishSplash();
+    // What a return online catches up on.
+    QCoro::Task<> _catchUp();
     QCoro::Task<> _playTrackLink(QString trackId);
     QCoro::Task<> _cueLaunchTrack(QString trackId);
     void _handleLink(const QString& link);

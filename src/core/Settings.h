@@ -59,6 +59,13 @@ inline constexpr SettingKey<QByteArray> olderPlayerState{"sonvira.player.v3"_L1}
 inline constexpr SettingKey<QString> pendingLikes{"pendingLikes"_L1};
 inline constexpr SettingKey<QString> pendingLikesUser{"pendingLikesUser"_L1};
 
+// The last answers the screens received, shown while the service cannot be reached (ui), each a
+// SavedAnswer record: the home's popular list and wave, the own profile and the friends answer.
+inline constexpr SettingKey<QByteArray> savedPopular{"sonvira.saved.popular"_L1};
+inline constexpr SettingKey<QByteArray> savedWave{"sonvira.saved.wave"_L1};
+inline constexpr SettingKey<QByteArray> savedProfile{"sonvira.saved.profile"_L1};
+inline constexpr SettingKey<QByteArray> savedFriends{"sonvira.saved.friends"_L1};
+
 // Wide-window frame (ui): whether the player view shows lyrics.
 inline constexpr SettingKey<bool> desktopLyrics{"desktopLyrics"_L1, true};
 

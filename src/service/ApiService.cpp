@@ -94,7 +94,9 @@ OrderedJsonObject trackBody(const Track& track)
 ApiService::ApiService(SessionState* session, ServiceAddresses* addresses, KeyValueStore* store,
                        std::unique_ptr<CredentialStore> credentials, Timeouts timeouts, QObject* parent)
     : QObject(parent), _session(session), _addresses(addresses), _credentials(std::move(credentials)),
-      _cookies(std::make_unique<SessionCookieStore>(store, _credentials.get())), _timeouts(timeouts)
+      _cookies(std::make_unique<SessionCookieStore>(store, _credentials.get())), _timeouts(timeouts),
+      _connection(new ServiceConnection(
+          session, [this] { _probe(); }, timeouts.probeDelays, this))
 {
     // Cookies are handled by hand and only for the service's own origin; a redirect is an answer
     // like any other, so the Cookie header never follows one to another host.
@@ -115,6 +117,17 @@ QCoro::Task<> ApiService::_loadCookie()
         _cookie = std::move(loaded);
     _ready = true;
     emit cookieLoaded();
+}
+
+QCoro::Task<> ApiService::_probe()
+{
+    QCoro::Task<QJsonObject> request = _send({"GET", u"/api/auth/me"_s, {}, jsonType, _timeouts.probe, true});
+    try {
+        co_await request;
+    } catch (const ServiceError& failure) {
+        // told to the connection by _send
+        logFailure(u"probe"_s, failure);
+    }
 }
 
 QCoro::Task<> ApiService::ready()
@@ -164,6 +177,10 @@ QCoro::Task<QJsonObject> ApiService::_send(Request request)
 
     const QNetworkReply::NetworkError error = reply->error();
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (answered)
+        _connection->reportAnswered();
+    else
+        _connection->reportUnreachable();
     if (answered && !request.plain)
         _saveCookie(reply->rawHeader("Set-Cookie"), origin);
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)

@@ -2,6 +2,7 @@
 
 #include "core/QmlRootInstance.h"
 #include "core/Track.h"
+#include "service/ServiceConnection.h"
 #include "service/SessionCookieStore.h"
 
 #include <QByteArray>
@@ -31,6 +32,9 @@ struct ServiceTimeouts
     int lyrics = 15'000;
     int avatarUpload = 30'000;
     int bannerUpload = 40'000;
+    // The probe of a service that could not be reached, and how often it is sent.
+    int probe = 5'000;
+    ProbeDelays probeDelays{};
 };
 
 // The one client of the music service's HTTP API: the signed-in session (a cookie that survives
@@ -40,7 +44,8 @@ struct ServiceTimeouts
 // "Content-Type" and, to the origin that set it, the "Cookie", captures any cookie the answer sets,
 // and reads the answer as a JSON object whatever its HTTP status. Operations fail in one of three
 // ways: quiet (an empty result and one "sonvira.api" debug line), raising (a ServiceError reaches
-// the caller) or answer (the service's refusal comes back in the object's "error" member).
+// the caller) or answer (the service's refusal comes back in the object's "error" member). Every
+// outcome, answered or not, is told to connection(), which probes the service while it is away.
 class ApiService : public QObject
 {
     Q_OBJECT
@@ -58,6 +63,9 @@ public:
     ~ApiService() override;
 
     static ApiService* create(QQmlEngine*, QJSEngine*) { return QmlRootInstance<ApiService>::get(); }
+
+    // Whether the service can be reached, from the outcomes of this client's requests.
+    ServiceConnection* connection() const { return _connection; }
 
     // Whether a session cookie is held (not whether the service still accepts it).
     bool hasSession() const { return _cookie.has_value(); }
@@ -150,6 +158,8 @@ private:
     };
 
     QCoro::Task<> _loadCookie();
+    // A plain "who am I" without the session: any answer means the service is back.
+    QCoro::Task<> _probe();
     QCoro::Task<QJsonObject> _send(Request request);
     QCoro::Task<QJsonObject> _get(QString path);
     QCoro::Task<QJsonObject> _post(QString path, OrderedJsonObject body);
@@ -166,6 +176,7 @@ private:
     std::unique_ptr<CredentialStore> _credentials;
     std::unique_ptr<SessionCookieStore> _cookies;
     Timeouts _timeouts;
+    ServiceConnection* _connection;
     QNetworkAccessManager _network;
     std::optional<SessionCookie> _cookie;
     bool _ready = false;

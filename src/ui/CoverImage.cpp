@@ -18,6 +18,7 @@
 
 #include <qcorofuture.h>
 
+#include <functional>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcCover, "sonvira.cover", QtWarningMsg)
@@ -47,6 +48,36 @@ QHash<FetchKey, QFuture<QByteArray>>& fetchesInFlight()
     return fetches;
 }
 
+// Asks the cover's host; when no answer comes (the host cannot be reached), the copy the disk cache
+// holds, however old, so that the covers seen before show without a connection.
+void getCover(QNetworkAccessManager* manager, const QUrl& source, bool cacheOnly,
+              const std::function<void(const QByteArray&)>& settle)
+{
+    QNetworkRequest request(source);
+    request.setTransferTimeout(CoverImage::transferTimeoutMs);
+    if (cacheOnly)
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
+    QNetworkReply* reply = manager->get(request);
+    QPointer<QNetworkAccessManager> owner(manager);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, settle, source, cacheOnly, owner] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            qCDebug(lcCover) << "cover" << source.path() << "error:" << reply->errorString();
+            const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+            if (!cacheOnly && !answered && owner && owner->cache()) {
+                QObject::disconnect(reply, &QObject::destroyed, nullptr, nullptr);
+                getCover(owner, source, true, settle);
+                return;
+            }
+            settle({});
+            return;
+        }
+        settle(reply->readAll());
+    });
+    // A reply that goes with its access manager never finishes.
+    QObject::connect(reply, &QObject::destroyed, [settle] { settle({}); });
+}
+
 // The body at the address; empty when it could not be fetched.
 QFuture<QByteArray> fetchCover(QNetworkAccessManager* manager, const QUrl& source)
 {
@@ -63,20 +94,7 @@ QFuture<QByteArray> fetchCover(QNetworkAccessManager* manager, const QUrl& sourc
         answer->addResult(bytes);
         answer->finish();
     };
-    QNetworkRequest request(source);
-    request.setTransferTimeout(CoverImage::transferTimeoutMs);
-    QNetworkReply* reply = manager->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, settle, path = source.path()] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qCDebug(lcCover) << "cover" << path << "error:" << reply->errorString();
-            settle({});
-            return;
-        }
-        settle(reply->readAll());
-    });
-    // A reply that goes with its access manager never finishes.
-    QObject::connect(reply, &QObject::destroyed, [settle] { settle({}); });
+    getCover(manager, source, false, settle);
     fetchesInFlight().insert(key, answer->future());
     return answer->future();
 }

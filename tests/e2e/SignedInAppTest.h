@@ -27,6 +27,7 @@ protected:
     DevServiceProcess _service;
     QTemporaryDir _data;
     std::unique_ptr<SonviraApp> _app;
+    FakeCredentialStore* _credentials = nullptr; // the running root's
 
     // Starts the service (with `serviceArguments`) and the root at `size`, waits for the splash and
     // signs `username` in. Call from initTestCase; a failure there fails the test case.
@@ -50,23 +51,29 @@ protected:
         QTRY_VERIFY_WITH_TIMEOUT(_app->loggedIn(), 5000);
     }
 
-    // The root on the test's data at `size`, past its splash.
-    void launch(QSize size, std::unique_ptr<PackageInstaller> installer = nullptr)
+    // The root on the test's data at `size`, past its splash; its credential store holds `secrets`.
+    void launch(QSize size, std::unique_ptr<PackageInstaller> installer = nullptr,
+                QHash<QString, QString> secrets = {})
     {
         QmlWarningGuard::install();
+        auto credentials = std::make_unique<FakeCredentialStore>();
+        credentials->secrets = std::move(secrets);
+        _credentials = credentials.get();
         _app = std::make_unique<SonviraApp>(
             SonviraApp::Options{_data.filePath(QStringLiteral("store.sqlite")), std::nullopt,
-                                std::make_unique<FakeCredentialStore>(), std::move(installer)});
+                                std::move(credentials), std::move(installer)});
         QVERIFY(_app->show());
         _app->window()->resize(size);
         QVERIFY(QTest::qWaitForWindowExposed(_app->window()));
         QTRY_VERIFY_WITH_TIMEOUT(_app->splashDone(), 8000);
     }
-    // The program started again on the same data.
+    // The program started again on the same data, and with the session the system's credential
+    // store kept for it.
     void restart(QSize size)
     {
+        QHash<QString, QString> kept = _credentials->secrets;
         _app.reset();
-        launch(size);
+        launch(size, nullptr, std::move(kept));
     }
 
     QObject* object(const QString& name) { return findInScene(_app->window()->contentItem(), name); }

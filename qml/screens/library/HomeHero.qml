@@ -4,6 +4,7 @@ import "../../widgets"
 import Sonvira.Appearance
 import Sonvira.Core
 import Sonvira.Playback
+import Sonvira.Service
 
 // The top of the home list: the hero card with the collage, the quick-play buttons and the
 // section header with the wave chip (and, on a desktop window, a refresh control).
@@ -72,7 +73,10 @@ Column {
             Text {
                 objectName: "heroCount"
                 textFormat: Text.PlainText
-                text: root.model.count > 0 ? Format.tracks(root.model.count) + " • сейчас" : "Загрузка..."
+                text: root.model.count > 0
+                      ? Format.tracks(root.model.count) + " • " + (root.model.savedNote !== "" ? root.model.savedNote : "сейчас")
+                      : root.model.loading ? "Загрузка..."
+                      : ServiceConnection.offline ? "Нет связи с сервисом" : "Нет треков"
                 color: ThemeProvider.textMute
                 font.pixelSize: 12
             }
@@ -174,7 +178,9 @@ Column {
             }
             Text {
                 textFormat: Text.PlainText
-                text: root.model.recMode ? "На основе твоих предпочтений" : "Сейчас слушают все"
+                objectName: "sectionNote"
+                text: root.model.savedNote !== "" ? "Сохранённый список — обновится, когда вернётся связь"
+                    : root.model.recMode ? "На основе твоих предпочтений" : "Сейчас слушают все"
                 color: ThemeProvider.textMute
                 font.pixelSize: 12
             }

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import "../../widgets"
+import Sonvira.App
 import Sonvira.Appearance
+import Sonvira.Core
 import Sonvira.Playback
 import Sonvira.Service
 import Sonvira.Ui
@@ -21,6 +24,7 @@ Item {
         objectName: "homeModel"
         api: ApiService
         player: PlayerProvider
+        store: SonviraApp.store
     }
 
     Column {
@@ -41,9 +45,13 @@ Item {
             font.pixelSize: 13
             font.weight: 500
         }
+        // The listener's own name, which the saved sign-in keeps without a connection too.
         Text {
+            objectName: "greetingName"
             textFormat: Text.PlainText
-            text: "sonvira"
+            width: header.width - header.leftPadding - header.rightPadding
+            elide: Text.ElideRight
+            text: SessionState.username !== "" ? SessionState.username : "sonvira"
             color: ThemeProvider.text
             font.pixelSize: 28
             font.weight: 900
@@ -137,8 +145,9 @@ Item {
         anchors.bottom: parent.bottom
         anchors.leftMargin: 8
         anchors.rightMargin: 8
-        // Rows give way to the centred indicator while the shown list loads.
-        readonly property bool waiting: home.searchMode ? home.searching : home.loading
+        // Rows give way to the centred indicator while the shown list loads, unless they are the
+        // kept ones, which stay until the new list is there.
+        readonly property bool waiting: home.searchMode ? home.searching : home.loading && home.savedNote === ""
         clip: true
         model: waiting ? 0 : home
         boundsBehavior: Flickable.DragOverBounds
@@ -185,16 +194,21 @@ Item {
                     color: ThemeProvider.alpha(ThemeProvider.text, home.searchMode ? 0.3 : 0.25)
                 }
                 Text {
+                    objectName: "emptyText"
                     textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: home.searchMode ? "Ничего не найдено" : "Нет треков"
+                    text: !ServiceConnection.offline ? (home.searchMode ? "Ничего не найдено" : "Нет треков")
+                        : home.searchMode ? "Поиск работает только при связи с сервисом"
+                        : "Список появится, когда вернётся связь"
                     color: ThemeProvider.textMute
                     font.pixelSize: 15
                 }
+                // Only the phone's layout is pulled; a desktop window has its refresh control and F5.
                 Text {
+                    objectName: "pullHint"
                     textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: !home.searchMode
+                    visible: !home.searchMode && !ServiceConnection.offline && Window.width <= 700
                     topPadding: -2
                     text: "Потяни вниз чтобы обновить"
                     color: ThemeProvider.alpha(ThemeProvider.text, 0.5)

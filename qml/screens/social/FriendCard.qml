@@ -12,6 +12,8 @@ Rectangle {
     required property string shownName
     required property string avatarUrl
     required property string initial
+    // Removing needs the service: without it the entry stays, disabled, and says why.
+    property bool canRemove: true
     signal open()
     signal remove()
 
@@ -111,7 +113,8 @@ Rectangle {
             onTriggered: root.open()
         }
         Entry {
-            text: "Удалить из друзей"
+            text: root.canRemove ? "Удалить из друзей" : "Удалить — когда вернётся связь"
+            enabled: root.canRemove
             tint: "#e53935"
             onTriggered: root.remove()
         }

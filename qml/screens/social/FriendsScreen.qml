@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import "../../widgets"
+import Sonvira.App
 import Sonvira.Appearance
 import Sonvira.Core
 import Sonvira.Service
@@ -19,6 +20,8 @@ Item {
         id: friends
         objectName: "friendsModel"
         api: ApiService
+        store: SonviraApp.store
+        session: SessionState
     }
     Component.onCompleted: if (visible) friends.load()
     onVisibleChanged: if (visible) friends.load()
@@ -73,6 +76,14 @@ Item {
                         color: ThemeProvider.textDim
                         font.pixelSize: 14
                     }
+                    Text {
+                        objectName: "friendsOfflineReason"
+                        textFormat: Text.PlainText
+                        visible: ServiceConnection.offline
+                        text: "Заявки и удаление — когда вернётся связь"
+                        color: ThemeProvider.textMute
+                        font.pixelSize: 12
+                    }
                 }
                 // A pointer has no pull gesture: wide windows get a refresh control.
                 HoverIcon {
@@ -102,6 +113,9 @@ Item {
                     width: 44
                     height: 44
                     radius: 22
+                    // Requests need the service; the line under the count says so while it is away.
+                    enabled: !ServiceConnection.offline
+                    opacity: enabled ? 1 : 0.4
                     color: ThemeProvider.accent
                     Text {
                         textFormat: Text.PlainText
@@ -148,6 +162,8 @@ Item {
             Rectangle {
                 objectName: "incomingBanner"
                 visible: friends.incoming.count > 0
+                enabled: !ServiceConnection.offline
+                opacity: enabled ? 1 : 0.5
                 x: 16
                 width: parent.width - 32
                 height: 52
@@ -201,6 +217,7 @@ Item {
         delegate: FriendCard {
             x: 16
             width: list.width - 32
+            canRemove: !ServiceConnection.offline
             onOpen: root.openProfile(username)
             onRemove: friends.remove(username)
         }

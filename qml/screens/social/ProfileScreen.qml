@@ -3,6 +3,7 @@ import QtQuick.Controls
 import "../../widgets"
 import "../onboarding"
 import "../player"
+import Sonvira.App
 import Sonvira.Appearance
 import Sonvira.Core
 import Sonvira.Playback
@@ -20,6 +21,7 @@ Item {
         objectName: "profileModel"
         api: ApiService
         session: SessionState
+        store: SonviraApp.store
     }
 
     Component.onCompleted: if (SessionState.isLoggedIn) profile.loadMe()
@@ -55,7 +57,7 @@ Item {
                     bannerSource: ServiceAddresses.imageUrl(profile.bannerUrl)
                     avatarSource: ServiceAddresses.imageUrl(profile.avatarUrl)
                     avatarName: "Редактировать профиль"
-                    onAvatarClicked: root.openEditor()
+                    onAvatarClicked: if (!ServiceConnection.offline) root.openEditor()
                     name: profile.shownName
                     handle: profile.handle
                     trailing: SolidButton {
@@ -83,8 +85,23 @@ Item {
                         y: 16
                         text: "Редактировать"
                         icon: "\ue3c9"
+                        // Changes need the service; the line under the header says so while it is away.
+                        enabled: !ServiceConnection.offline
+                        opacity: enabled ? 1 : 0.4
                         onClicked: root.openEditor()
                     }
+                }
+                Text {
+                    objectName: "profileOfflineReason"
+                    textFormat: Text.PlainText
+                    x: 20
+                    width: parent.width - 40
+                    visible: ServiceConnection.offline
+                    topPadding: 12
+                    wrapMode: Text.Wrap
+                    text: "Профиль — каким он был при последней связи; изменить его можно, когда связь вернётся"
+                    color: ThemeProvider.textMute
+                    font.pixelSize: 13
                 }
                 // On the desktop the counters keep their distance from the banner.
                 Item { width: 1; height: 16; visible: Window.width > 700 }

@@ -1,8 +1,16 @@
 #include "ui/library/HomeModel.h"
 
+#include "core/OrderedJson.h"
+#include "core/SavedAnswer.h"
+#include "service/ServiceAnswer.h"
+
+#include <QJsonObject>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 HomeModel::HomeModel(QObject* parent) : TrackListModel(parent)
 {
@@ -25,8 +33,13 @@ void HomeModel::setApi(ApiService* api)
     if (_api == api)
         return;
     const bool first = !_api && _popular.isEmpty();
+    if (_api)
+        disconnect(_connectionListener);
     _api = api;
     _search.setApi(api);
+    if (_api)
+        _connectionListener =
+            connect(_api->connection(), &ServiceConnection::backOnline, this, &HomeModel::_refresh);
     emit apiChanged();
     if (first && _api)
         _loadPopular();
@@ -43,6 +56,84 @@ void HomeModel::setPlayer(PlayerProvider* player)
     if (_player)
         _favoritesListener = connect(_player->likes(), &Likes::toggled, this, &HomeModel::onFavoritesChanged);
     emit playerChanged();
+}
+
+void HomeModel::setStore(KeyValueStore* store)
+{
+    if (_store == store)
+        return;
+    _store = store;
+    emit storeChanged();
+    if (_store)
+        _showSaved();
+}
+
+QString HomeModel::savedNote(const QDateTime& fetchedAt, const QDateTime& now)
+{
+    const QDateTime local = fetchedAt.toLocalTime();
+    const qint64 daysAgo = local.date().daysTo(now.toLocalTime().date());
+    const QString time = local.toString(u"HH:mm"_s);
+    if (daysAgo == 0)
+        return u"сохранено сегодня в "_s + time;
+    if (daysAgo == 1)
+        return u"сохранено вчера в "_s + time;
+    return u"сохранено "_s + local.toString(u"dd.MM"_s) + u" в "_s + time;
+}
+
+QString HomeModel::savedNote() const
+{
+    const QDateTime& savedAt = _recMode ? _waveSavedAt : _popularSavedAt;
+    if (_searchMode || !savedAt.isValid())
+        return {};
+    return savedNote(savedAt, QDateTime::currentDateTime());
+}
+
+QString HomeModel::_user() const
+{
+    return _player ? _player->session()->usernameText() : QString();
+}
+
+QCoro::Task<> HomeModel::_showSaved()
+{
+    QPointer<HomeModel> self(this);
+    QCoro::Task<bool> opening = _store->ready();
+    co_await opening;
+    if (self)
+        _restoreSaved();
+}
+
+void HomeModel::_restoreSaved()
+{
+    if (!_store || !_store->isReady())
+        return;
+    const auto restore = [this](const SettingKey<QByteArray>& key, QList<Track>& list, QDateTime& savedAt) {
+        if (!list.isEmpty())
+            return;
+        if (const std::optional<SavedAnswer> saved = SavedAnswer::read(*_store, key, _user())) {
+            list = ServiceAnswer::tracks(QJsonObject{{u"tracks"_s, saved->value}}, u"tracks"_s);
+            savedAt = list.isEmpty() ? QDateTime() : saved->fetchedAt;
+        }
+    };
+    restore(settings::savedPopular, _popular, _popularSavedAt);
+    restore(settings::savedWave, _wave, _waveSavedAt);
+    updateShown();
+}
+
+void HomeModel::_keep(const SettingKey<QByteArray>& key, const QList<Track>& tracks)
+{
+    if (!_store || tracks.isEmpty())
+        return;
+    SavedAnswer::write(
+        *_store, key, _user(),
+        OrderedJsonObject::encodeEach(tracks, [](const Track& track) { return track.toJson(); }),
+        QDateTime::currentDateTimeUtc());
+}
+
+void HomeModel::_refresh()
+{
+    _loadPopular();
+    if (_recMode || !_wave.isEmpty())
+        _loadWave(false);
 }
 
 void HomeModel::onFavoritesChanged()
@@ -64,7 +155,7 @@ void HomeModel::setRecMode(bool on)
     _recMode = on;
     emit recModeChanged();
     updateShown();
-    if (_recMode && _wave.isEmpty() && !_loadingWave)
+    if (_recMode && (_wave.isEmpty() || _waveSavedAt.isValid()) && !_loadingWave)
         _loadWave(false);
 }
 
@@ -148,7 +239,15 @@ QCoro::Task<> HomeModel::_loadPopular()
     QList<Track> tracks = co_await _api->getPopular();
     if (!self)
         co_return;
+    // Nothing came because the service is away: the list kept from before stays, or comes back.
+    if (tracks.isEmpty() && _api && _api->connection()->offline()) {
+        setLoading(_loadingPopular, false);
+        _restoreSaved();
+        co_return;
+    }
     _popular = std::move(tracks);
+    _popularSavedAt = QDateTime();
+    _keep(settings::savedPopular, _popular);
     setLoading(_loadingPopular, false);
     updateShown();
 }
@@ -162,7 +261,14 @@ QCoro::Task<> HomeModel::_loadWave(bool refresh)
     QList<Track> tracks = co_await _api->getWave(refresh);
     if (!self)
         co_return;
+    if (tracks.isEmpty() && _api && _api->connection()->offline()) {
+        setLoading(_loadingWave, false);
+        _restoreSaved();
+        co_return;
+    }
     _wave = std::move(tracks);
+    _waveSavedAt = QDateTime();
+    _keep(settings::savedWave, _wave);
     _waveShown = kWaveStep;
     setLoading(_loadingWave, false);
     updateShown();

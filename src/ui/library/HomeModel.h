@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/KeyValueStore.h"
+#include "core/Settings.h"
 #include "core/Track.h"
 #include "playback/PlayerProvider.h"
 #include "service/ApiService.h"
-#include "ui/library/CoverCollageModel.h"
 #include "ui/TrackListModel.h"
 #include "ui/TrackSearch.h"
+#include "ui/library/CoverCollageModel.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -17,6 +20,10 @@
 
 // The home screen's list: the popular tracks or the wave (switched by the chip), replaced by the
 // search results while the search text is not blank. Each row is one track.
+//
+// Each list received is kept in the store with the time it came (for the signed-in user); while the
+// service cannot be reached the last one kept is shown, marked by savedNote, and the lists are
+// fetched again, silently, once the service is back.
 class HomeModel : public TrackListModel
 {
     Q_OBJECT
@@ -32,6 +39,11 @@ class HomeModel : public TrackListModel
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY rowsShownChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY rowsShownChanged)
     Q_PROPERTY(CoverCollageModel* collage READ collage CONSTANT)
+    // Where the lists received are kept; without it nothing is kept.
+    Q_PROPERTY(KeyValueStore* store READ store WRITE setStore NOTIFY storeChanged)
+    // "сохранено сегодня в 07:52" while the popular list or wave shown is the one kept from before;
+    // empty for a list received in this run and for search results.
+    Q_PROPERTY(QString savedNote READ savedNote NOTIFY rowsShownChanged)
 
 public:
     static constexpr int kSearchDebounceMs = TrackSearch::kDebounceMs;
@@ -47,9 +59,16 @@ public:
     void setApi(ApiService* api);
     PlayerProvider* player() const { return _player; }
     void setPlayer(PlayerProvider* player);
+    KeyValueStore* store() const { return _store; }
+    // Shows the kept lists at once where nothing was received yet.
+    void setStore(KeyValueStore* store);
+
+    // The mark of a list kept since `fetchedAt`, read at `now` (both in any time zone; shown in local time).
+    static QString savedNote(const QDateTime& fetchedAt, const QDateTime& now);
+    QString savedNote() const;
 
     bool recMode() const { return _recMode; }
-    // Turning the wave on loads it when it was never fetched.
+    // Turning the wave on loads it when it was never fetched in this run.
     void setRecMode(bool on);
     bool loading() const { return _loadingPopular || _loadingWave; }
     const QString& searchText() const { return _search.text(); }
@@ -77,6 +96,7 @@ public:
 signals:
     void apiChanged();
     void playerChanged();
+    void storeChanged();
     void recModeChanged();
     void loadingChanged();
     void searchTextChanged();
@@ -94,10 +114,20 @@ private:
 
     QCoro::Task<> _loadPopular();
     QCoro::Task<> _loadWave(bool refresh);
+    // The kept lists in place of the empty ones, once the store has been read.
+    QCoro::Task<> _showSaved();
+    void _restoreSaved();
+    void _keep(const SettingKey<QByteArray>& key, const QList<Track>& tracks);
+    QString _user() const;
+    // Back online: the lists shown so far are fetched again.
+    void _refresh();
 
     QPointer<ApiService> _api;
     QPointer<PlayerProvider> _player;
+    QPointer<KeyValueStore> _store;
     QList<Track> _popular, _wave, _results;
+    // When the kept list shown was received; invalid for a list received in this run.
+    QDateTime _popularSavedAt, _waveSavedAt;
     int _waveShown = kWaveStep;
     bool _recMode = false;
     bool _loadingPopular = false;
@@ -107,4 +137,5 @@ private:
     CoverCollageModel _collage;
     QTimer _favoritesTimer;
     QMetaObject::Connection _favoritesListener;
+    QMetaObject::Connection _connectionListener;
 };

@@ -33,9 +33,15 @@ QCoro::Task<> FriendLists::load(ApiService* api)
     if (!self || generation != _loadGeneration)
         co_return;
     if (answer) {
-        _friends.replace(UserListModel::entriesOf(answer->value("friends"_L1)));
-        _incoming.replace(UserListModel::entriesOf(answer->value("incoming"_L1)));
-        _outgoing.replace(UserListModel::entriesOf(answer->value("outgoing"_L1)));
+        apply(*answer);
+        emit answered(*answer);
     }
     _setLoading(false);
+}
+
+void FriendLists::apply(const QJsonObject& answer)
+{
+    _friends.replace(UserListModel::entriesOf(answer.value("friends"_L1)));
+    _incoming.replace(UserListModel::entriesOf(answer.value("incoming"_L1)));
+    _outgoing.replace(UserListModel::entriesOf(answer.value("outgoing"_L1)));
 }

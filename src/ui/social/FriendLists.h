@@ -26,9 +26,13 @@ public:
 
     // Completes when the answer has been applied (or dropped); it runs on when the task is let go.
     QCoro::Task<> load(ApiService* api);
+    // Fills the lists from a friends answer (one received now, or one kept from before).
+    void apply(const QJsonObject& answer);
 
 signals:
     void loadingChanged();
+    // A load's answer has been applied.
+    void answered(const QJsonObject& answer);
 
 private:
     void _setLoading(bool loading);

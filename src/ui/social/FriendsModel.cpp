@@ -1,7 +1,10 @@
 #include "ui/social/FriendsModel.h"
 
 #include "core/Format.h"
+#include "core/SavedAnswer.h"
 #include "service/ServiceError.h"
+
+#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -9,6 +12,7 @@ FriendsModel::FriendsModel(QObject* parent) : QObject(parent)
 {
     connect(_lists.friends(), &UserListModel::countChanged, this, &FriendsModel::countTextChanged);
     connect(&_lists, &FriendLists::loadingChanged, this, &FriendsModel::loadingChanged);
+    connect(&_lists, &FriendLists::answered, this, &FriendsModel::_keep);
 }
 
 QString FriendsModel::countText(int friends)
@@ -22,8 +26,54 @@ void FriendsModel::setApi(ApiService* api)
 {
     if (_api == api)
         return;
+    if (_api)
+        disconnect(_connectionListener);
     _api = api;
+    if (_api)
+        _connectionListener =
+            connect(_api->connection(), &ServiceConnection::backOnline, this, &FriendsModel::load);
     emit apiChanged();
+}
+
+void FriendsModel::setStore(KeyValueStore* store)
+{
+    if (_store == store)
+        return;
+    _store = store;
+    emit storeChanged();
+    _showSaved();
+}
+
+void FriendsModel::setSession(SessionState* session)
+{
+    if (_session == session)
+        return;
+    _session = session;
+    emit sessionChanged();
+    _showSaved();
+}
+
+QCoro::Task<> FriendsModel::_showSaved()
+{
+    if (!_store || !_session)
+        co_return;
+    QPointer<FriendsModel> self(this);
+    QCoro::Task<bool> opening = _store->ready();
+    co_await opening;
+    if (!self || _answered || !_store || !_session)
+        co_return;
+    if (const auto saved = SavedAnswer::read(*_store, settings::savedFriends, _session->usernameText()))
+        _lists.apply(saved->value.toObject());
+}
+
+void FriendsModel::_keep(const QJsonObject& answer)
+{
+    _answered = true;
+    // A refusal (the session is over) is shown as it is, but never replaces the lists kept.
+    if (_store && _session && answer.value(QStringLiteral("friends")).isArray())
+        SavedAnswer::write(*_store, settings::savedFriends, _session->usernameText(),
+                           QJsonDocument(answer).toJson(QJsonDocument::Compact),
+                           QDateTime::currentDateTimeUtc());
 }
 
 QCoro::Task<> FriendsModel::_remove(QString username)

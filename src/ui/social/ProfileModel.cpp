@@ -1,6 +1,9 @@
 #include "ui/social/ProfileModel.h"
 
 #include "core/Format.h"
+#include "core/SavedAnswer.h"
+
+#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -33,8 +36,37 @@ void ProfileModel::setApi(ApiService* api)
 {
     if (_api == api)
         return;
+    if (_api)
+        disconnect(_connectionListener);
     _api = api;
+    if (_api)
+        _connectionListener =
+            connect(_api->connection(), &ServiceConnection::backOnline, this, &ProfileModel::loadMe);
     emit apiChanged();
+}
+
+void ProfileModel::setStore(KeyValueStore* store)
+{
+    if (_store == store)
+        return;
+    _store = store;
+    emit storeChanged();
+    _showSaved();
+}
+
+QCoro::Task<> ProfileModel::_showSaved()
+{
+    if (!_store || !_session)
+        co_return;
+    QPointer<ProfileModel> self(this);
+    QCoro::Task<bool> opening = _store->ready();
+    co_await opening;
+    if (!self || _answered || !_store || !_session)
+        co_return;
+    if (const auto saved = SavedAnswer::read(*_store, settings::savedProfile, _session->usernameText())) {
+        _user = saved->value.toObject();
+        emit userChanged();
+    }
 }
 
 void ProfileModel::setSession(SessionState* session)
@@ -48,6 +80,7 @@ void ProfileModel::setSession(SessionState* session)
         connect(_session, &SessionState::usernameChanged, this, &ProfileModel::namesChanged);
     emit sessionChanged();
     emit namesChanged();
+    _showSaved();
 }
 
 QString ProfileModel::shownName() const
@@ -70,6 +103,11 @@ QCoro::Task<> ProfileModel::_loadMe()
     const std::optional<QJsonObject> answer = co_await request;
     if (!self || generation != _loadGeneration || !answer)
         co_return;
+    _answered = true;
     _user = answer->value("user"_L1).toObject();
+    if (_store && _session)
+        SavedAnswer::write(*_store, settings::savedProfile, _session->usernameText(),
+                           QJsonDocument(_user).toJson(QJsonDocument::Compact),
+                           QDateTime::currentDateTimeUtc());
     emit userChanged();
 }

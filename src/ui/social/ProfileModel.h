@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeyValueStore.h"
 #include "core/SessionState.h"
 #include "service/ApiService.h"
 
@@ -15,7 +16,9 @@
 #include <qcorotask.h>
 
 // The own profile tab: the user record of the last answered "who am I", the names shown for it and
-// the session counter, which moves once a minute from the moment the screen was built.
+// the session counter, which moves once a minute from the moment the screen was built. The last record
+// received is kept in the store for its user and shown when the screen is built, so the profile is
+// there while the service cannot be reached; it is asked for again once the service is back.
 class ProfileModel : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,8 @@ class ProfileModel : public QObject
 
     Q_PROPERTY(ApiService* api READ api WRITE setApi NOTIFY apiChanged REQUIRED)
     Q_PROPERTY(SessionState* session READ session WRITE setSession NOTIFY sessionChanged REQUIRED)
+    // Where the last record is kept; without it nothing is kept.
+    Q_PROPERTY(KeyValueStore* store READ store WRITE setStore NOTIFY storeChanged)
     // The record handed to the profile editor.
     Q_PROPERTY(QVariantMap user READ user NOTIFY userChanged)
     Q_PROPERTY(QString shownName READ shownName NOTIFY namesChanged)
@@ -45,6 +50,8 @@ public:
     void setApi(ApiService* api);
     SessionState* session() const { return _session; }
     void setSession(SessionState* session);
+    KeyValueStore* store() const { return _store; }
+    void setStore(KeyValueStore* store);
 
     QVariantMap user() const { return _user.toVariantMap(); }
     QString shownName() const;
@@ -60,15 +67,21 @@ public:
 signals:
     void apiChanged();
     void sessionChanged();
+    void storeChanged();
     void userChanged();
     void namesChanged();
     void sessionTextChanged();
 
 private:
     QCoro::Task<> _loadMe();
+    // The kept record, once the store has been read, unless an answer came first.
+    QCoro::Task<> _showSaved();
 
     QPointer<ApiService> _api;
     QPointer<SessionState> _session;
+    QPointer<KeyValueStore> _store;
+    bool _answered = false;
+    QMetaObject::Connection _connectionListener;
     QJsonObject _user;
     const QDateTime _start = QDateTime::currentDateTimeUtc();
     QTimer _sessionTimer;

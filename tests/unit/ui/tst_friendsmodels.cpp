@@ -271,6 +271,49 @@ private slots:
         QCOMPARE(m.shownName(), name);
         QCOMPARE(m.listened(), listened);
     }
+
+    void theLastListsShowWhileTheServiceIsAwayAndARefusalNeverReplacesThem()
+    {
+        const auto screen = [this](FriendsModel& m) {
+            m.setApi(_client->api.get());
+            m.setStore(_client->store.get());
+            m.setSession(&_client->shared.session);
+        };
+        scriptFriends(
+            R"({"friends": [{"username": "bob", "display_name": "Боб"}], "incoming": [{"username": "kim"}],
+                          "outgoing": []})");
+        {
+            FriendsModel first;
+            screen(first);
+            QCoro::waitFor(first.reload());
+        }
+        _server->script("/api/friends", HttpFixture::Answer::json(R"({"error": "Не авторизован"})", 401));
+        {
+            FriendsModel refused;
+            screen(refused);
+            QCoro::waitFor(refused.reload());
+            QCOMPARE(refused.friends()->count(), 0);
+        }
+
+        HttpFixture::Answer away;
+        away.drop = true;
+        _server->setDefaultAnswer(away);
+        _server->script("/api/friends", away);
+        FriendsModel m;
+        screen(m);
+        QTRY_COMPARE(m.friends()->count(), 1);
+        QCOMPARE(row(m.friends(), 0, UserListModel::ShownNameRole), u"Боб"_s);
+        QCOMPARE(m.incoming()->count(), 1);
+        QCoro::waitFor(m.reload());
+        QVERIFY(_client->api->connection()->offline());
+        QCOMPARE(m.friends()->count(), 1);
+
+        // Back online, the lists are loaded again.
+        scriptFriends(R"({"friends": [], "incoming": [], "outgoing": []})");
+        _server->setDefaultAnswer(HttpFixture::Answer::json(R"({"user": null})"));
+        _client->api->connection()->retry();
+        QTRY_COMPARE(m.friends()->count(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFriendsModels)

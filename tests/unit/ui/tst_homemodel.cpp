@@ -60,7 +60,8 @@ private slots:
         _client = std::make_unique<ClientHarness>(_dir->filePath(u"store.sqlite"_s), _server->baseUrl(),
                                                   ClientHarness::Setup{});
         _client->waitReady();
-        _player = std::make_unique<PlayerProvider>(_client->shared.forPlayer(_client->store.get()), new FakeAudioPlayer);
+        _player = std::make_unique<PlayerProvider>(_client->shared.forPlayer(_client->store.get()),
+                                                   new FakeAudioPlayer);
         QCoro::waitFor(_player->restored());
     }
     void cleanup()
@@ -218,9 +219,7 @@ private slots:
         QTimer& settle = timer(*m, u"likesSettle"_s);
         QCOMPARE(settle.interval(), 1200); // likes settle for 1.2 s before the list is asked again
         const auto waveRequests = [&] { return _server->requestCount("/api/wave"); };
-        const auto like = [&](const QString& id) {
-            liked.toggle(id, m->shown().at(idsOf(*m).indexOf(id)));
-        };
+        const auto like = [&](const QString& id) { liked.toggle(id, m->shown().at(idsOf(*m).indexOf(id))); };
         const auto likeThree = [&] {
             for (const QString& id : {u"p0"_s, u"p1"_s, u"p2"_s})
                 like(id);
@@ -267,6 +266,84 @@ private slots:
         QTRY_COMPARE(settled.count(), 2);
         QTRY_VERIFY(!m->loading());
         QCOMPARE(waveRequests(), 3);
+    }
+    void savedNoteSaysWhenTheListCame_data()
+    {
+        QTest::addColumn<QDateTime>("fetchedAt");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("note");
+        const QDate day(2026, 12, 18);
+        const auto at = [](QDate date, int h, int m) { return QDateTime(date, QTime(h, m)); };
+        QTest::newRow("today") << at(day, 7, 52) << at(day, 9, 0) << u"сохранено сегодня в 07:52"_s;
+        QTest::newRow("yesterday") << at(day.addDays(-1), 21, 40) << at(day, 9, 0)
+                                   << u"сохранено вчера в 21:40"_s;
+        QTest::newRow("over midnight")
+            << at(day.addDays(-1), 23, 59) << at(day, 0, 1) << u"сохранено вчера в 23:59"_s;
+        QTest::newRow("earlier") << at(day.addDays(-6), 8, 5) << at(day, 9, 0)
+                                 << u"сохранено 12.12 в 08:05"_s;
+    }
+    void savedNoteSaysWhenTheListCame()
+    {
+        QFETCH(QDateTime, fetchedAt);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, note);
+        QCOMPARE(HomeModel::savedNote(fetchedAt, now), note);
+    }
+
+    void theListsLastReceivedShowWhileTheServiceIsAwayAndRefreshOnItsReturn()
+    {
+        _client->signIn(u"ann"_s);
+        {
+            auto m = loadedModel(3);
+            m->setStore(_client->store.get());
+            m->reload(); // kept as it is received
+            QTRY_VERIFY(!m->loading());
+            _server->script("/api/wave", HttpFixture::Answer::json(trackList(u"w"_s, 12)));
+            m->setRecMode(true);
+            QTRY_VERIFY(!m->loading());
+            QCOMPARE(m->savedNote(), QString());
+        }
+
+        // The next screen finds no service: the kept lists show at once, marked, and stay.
+        HttpFixture::Answer away;
+        away.drop = true;
+        _server->setDefaultAnswer(away);
+        _server->script("/api/popular", away);
+        _server->script("/api/wave", away);
+        HomeModel m;
+        m.setPlayer(_player.get());
+        m.setApi(_client->api.get());
+        m.setStore(_client->store.get());
+        QTRY_COMPARE(idsOf(m), (QStringList{u"p0"_s, u"p1"_s, u"p2"_s}));
+        QTRY_VERIFY(!m.loading());
+        QVERIFY(_client->api->connection()->offline());
+        QCOMPARE(idsOf(m), (QStringList{u"p0"_s, u"p1"_s, u"p2"_s}));
+        QVERIFY2(m.savedNote().startsWith(u"сохранено сегодня в "_s), qPrintable(m.savedNote()));
+        m.setRecMode(true);
+        QTRY_VERIFY(!m.loading());
+        QCOMPARE(m.rowCount(), 10);
+        QCOMPARE(idsOf(m).first(), u"w0"_s);
+        QVERIFY(!m.savedNote().isEmpty());
+
+        // The service is back: both lists come again, silently, and are no longer marked.
+        _server->script("/api/popular", HttpFixture::Answer::json(trackList(u"q"_s, 2)));
+        _server->script("/api/wave", HttpFixture::Answer::json(trackList(u"v"_s, 4)));
+        _server->setDefaultAnswer(HttpFixture::Answer::json(R"({"user":null})"));
+        _client->api->connection()->retry();
+        QTRY_COMPARE(idsOf(m), (QStringList{u"v0"_s, u"v1"_s, u"v2"_s, u"v3"_s}));
+        QCOMPARE(m.savedNote(), QString());
+        m.setRecMode(false);
+        QTRY_COMPARE(idsOf(m), (QStringList{u"q0"_s, u"q1"_s}));
+
+        // Another listener on this computer never sees them.
+        _client->shared.session.setLoggedIn(true, u"bob"_s);
+        _server->script("/api/popular", away);
+        HomeModel other;
+        other.setPlayer(_player.get());
+        other.setApi(_client->api.get());
+        other.setStore(_client->store.get());
+        QTRY_VERIFY(!other.loading());
+        QCOMPARE(other.rowCount(), 0);
     }
 };
 

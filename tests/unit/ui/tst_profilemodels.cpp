@@ -127,6 +127,36 @@ private slots:
         QCOMPARE(m.user().value(u"avatar_url"_s).toString(), u"/media/a.png"_s);
     }
 
+    void theLastRecordShowsOnTheNextScreenWhileTheServiceIsAway()
+    {
+        _client->signIn(u"ann"_s);
+        _server->script("/api/auth/me", HttpFixture::Answer::json(R"({"user": {"display_name": "Аня"}})"));
+        {
+            ProfileModel first;
+            first.setApi(_client->api.get());
+            first.setSession(&_client->shared.session);
+            first.setStore(_client->store.get());
+            QCoro::waitFor(first.reload());
+        }
+        HttpFixture::Answer away;
+        away.drop = true;
+        _server->setDefaultAnswer(away);
+        _server->script("/api/auth/me", away);
+        ProfileModel m;
+        m.setApi(_client->api.get());
+        m.setStore(_client->store.get());
+        m.setSession(&_client->shared.session);
+        QTRY_COMPARE(m.shownName(), u"Аня"_s);
+        QCoro::waitFor(m.reload());
+        QVERIFY(_client->api->connection()->offline());
+        QCOMPARE(m.shownName(), u"Аня"_s);
+
+        // Back online, the record is asked for again.
+        _server->script("/api/auth/me", HttpFixture::Answer::json(R"({"user": {"display_name": "Анна"}})"));
+        _client->api->connection()->retry();
+        QTRY_COMPARE(m.shownName(), u"Анна"_s);
+    }
+
     void signInFormFailures_data()
     {
         QTest::addColumn<QString>("username");
