@@ -1,5 +1,7 @@
 #include "service/UpdateInfo.h"
 
+#include "core/Format.h"
+
 #include <QJsonValue>
 #include <QVariant>
 
@@ -45,8 +47,8 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QJsonObject& answer, const 
     if (code < INT_MIN || code > INT_MAX)
         throw FormatError("\"version_code\" is out of range");
     info.versionCode = int(code);
-    info.versionName = text(answer, "version_name"_L1);
-    info.notes = text(answer, "notes"_L1);
+    info.versionName = bounded(text(answer, "version_name"_L1), kNameLength);
+    info.notes = bounded(text(answer, "notes"_L1), kTextLength);
     info.mandatory = answer.value("mandatory"_L1) == QJsonValue(true);
     const QString path = text(answer, "url"_L1);
     info.sha256 = text(answer, "sha256"_L1);

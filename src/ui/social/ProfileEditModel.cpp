@@ -79,8 +79,8 @@ void ProfileEditModel::setBio(const QString& value)
 
 void ProfileEditModel::fill(const QVariantMap& user)
 {
-    _displayName = withoutBidiControls(user.value(u"display_name"_s).toString());
-    _bio = user.value(u"bio"_s).toString();
+    _displayName = outsideName(user.value(u"display_name"_s).toString());
+    _bio = bounded(user.value(u"bio"_s).toString(), kTextLength);
     _avatarUrl = user.value(u"avatar_url"_s).toString();
     _bannerUrl = user.value(u"banner_url"_s).toString();
     _username = _session ? _session->username().value_or(QString()) : QString();
