@@ -165,9 +165,12 @@ SignedIn Accounts::verify(const Json& body, const std::string& address)
     Statement user = _db.prepare("SELECT id, verified FROM users WHERE email = ? AND email <> ''");
     user.bind(email);
     const bool found = user.step();
-    _throttle.admit(accountKey(found ? std::optional(user.integer(0)) : std::nullopt, email), address);
-    if (!found)
+    const std::string account = accountKey(found ? std::optional(user.integer(0)) : std::nullopt, email);
+    _throttle.admit(account, address);
+    if (!found) {
+        _throttle.failed(account, address);
         throw ApiError(404, "Аккаунт с такой почтой не найден");
+    }
     const std::int64_t userId = user.integer(0);
     if (user.integer(1) != 0)
         throw ApiError(409, "Почта уже подтверждена, войдите в аккаунт");
@@ -184,6 +187,7 @@ SignedIn Accounts::verify(const Json& body, const std::string& address)
     const std::string given = sha256Hex(code);
     if (given.size() != expected.size() || sodium_memcmp(given.data(), expected.data(), given.size()) != 0) {
         _db.prepare("UPDATE codes SET attempts = attempts + 1 WHERE user_id = ?").bind(userId).run();
+        _throttle.failed(account, address);
         throw ApiError(400, "Неверный код");
     }
 
@@ -236,10 +240,14 @@ SignedIn Accounts::login(const Json& body, const std::string& address)
             verified = user.integer(2) != 0;
         }
     }
-    _throttle.admit(accountKey(userId, asciiLower(name)), address);
+    const std::string account = accountKey(userId, asciiLower(name));
+    _throttle.admit(account, address);
+    // An unknown name is checked against a decoy hash, so the answer takes as long as for an account.
     const bool matches = passwordMatches(hash, password); // slow: outside the lock
-    if (!userId || !matches)
+    if (!userId || !matches) {
+        _throttle.failed(account, address);
         throw ApiError(401, kWrongCredentials);
+    }
     if (!verified)
         throw ApiError(403, "Почта не подтверждена: введите код из письма");
     auto lock = _db.lock();

@@ -19,7 +19,7 @@ The local music service: the app's whole wire protocol on 127.0.0.1.
   --import-step-ms MS   length of one stage of an import job (default 2000)
   --attempts-per-address N
                         sign-in and code attempts a minute from one address (default 60; 0: no
-                        limit); each account has 10 a minute
+                        limit); each account has 10 failed ones a minute from each address
   --audio-rate-kbps N   send audio no faster than N kilobits a second (default: unlimited)
   --update-version NAME version name the update check offers
   --update-code N       version code the update check offers (default 0)

@@ -61,9 +61,10 @@ public:
         std::unique_ptr<PackageInstaller> installer = nullptr; // none: the system's handler for the file
     };
 
-    // Shown once when the store was written by a newer build and this run keeps nothing.
-    static inline const QString storeOfNewerBuildNotice =
-        QStringLiteral("Данные записаны более новой версией — изменения этого запуска не сохранятся");
+    // Shown once when the store was written by a newer build: this run starts signed out (the empty
+    // store in memory holds no session) and keeps nothing.
+    static inline const QString storeOfNewerBuildNotice = QStringLiteral(
+        "Данные записаны более новой версией — вход не восстановлен, изменения этого запуска не сохранятся");
 
     explicit SonviraApp(Options options, QObject* parent = nullptr);
     ~SonviraApp() override;

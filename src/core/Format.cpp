@@ -1,5 +1,7 @@
 #include "core/Format.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QString fmtDuration(qint64 ms)
@@ -33,4 +35,20 @@ QString withoutBidiControls(QString name)
                (u >= 0x2066 && u <= 0x2069);
     });
     return name;
+}
+
+QString bounded(QString text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype end = std::max<qsizetype>(limit, 0);
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QString outsideName(QString name)
+{
+    return withoutBidiControls(bounded(std::move(name), kNameLength));
 }

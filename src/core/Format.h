@@ -18,6 +18,20 @@ QString fmtCount(int n, QStringView one, QStringView few, QStringView many);
 // shows its characters in the order they were written and cannot pass for another.
 QString withoutBidiControls(QString name);
 
+// The most characters a text from outside (the service, the store, a music file) keeps once read:
+// a name (user or display name, track title, artist) kNameLength, a longer text (a bio, release
+// notes, an error's text, a lyric line) kTextLength. Longer texts are cut where they are read, so
+// that no view lays out megabytes on the UI thread.
+inline constexpr qsizetype kNameLength = 4096;
+inline constexpr qsizetype kTextLength = 16384;
+
+// `text` cut to at most `limit` characters (UTF-16 units), never between the two halves of a
+// surrogate pair.
+QString bounded(QString text, qsizetype limit);
+
+// A name from outside as it is kept: bounded to kNameLength, without the controls that reorder text.
+QString outsideName(QString name);
+
 // Text formats for QML.
 class Format : public QObject
 {

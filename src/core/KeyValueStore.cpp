@@ -303,15 +303,19 @@ void KeyValueStore::remove(const QString& key)
 
 void KeyValueStore::write(const QString& key, std::optional<Value> value)
 {
+    // A value of another type than the one written is one the writer could not read (the player's
+    // record stored as an integer): it is kept aside as one of an unknown type is.
+    const auto held = _values.constFind(key);
+    const bool otherType = value && held != _values.cend() && held->type != value->type;
     if (value)
         _values.insert(key, *value);
     else
         _values.remove(key);
 
     const quint64 sequence = ++_writesPosted;
-    post([this, key, value, sequence](sqlite3* db) {
+    post([this, key, value, sequence, otherType](sqlite3* db) {
         if (db) {
-            if (_unreadable.remove(key))
+            if (_unreadable.remove(key) || otherType)
                 keepUnreadableAside(db, key);
             sqlite3_stmt* st = nullptr;
             const QByteArray k = key.toUtf8();
@@ -365,8 +369,8 @@ void KeyValueStore::keepUnreadableAside(sqlite3* db, const QString& key)
     sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) == 1)
-        qCWarning(lcStore).noquote() << "a value of an unknown type under" << key << "was kept aside as"
-                                     << QString::fromUtf8(to);
+        qCWarning(lcStore).noquote() << "a value this build could not read under" << key
+                                     << "was kept aside as" << QString::fromUtf8(to);
     else
         qCWarning(lcStore) << "could not keep aside the unreadable value under" << key << ":"
                            << sqlite3_errmsg(db);

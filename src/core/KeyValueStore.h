@@ -100,8 +100,9 @@ private:
     void ioLoop();
     bool drained();
     bool openOnIoThread(QHash<QString, Value>& loaded);
-    // Renames the row of a key whose value this build could not read to "<key>.kept-<UTC time>",
-    // so that a write or removal of the key never loses it. I/O thread only.
+    // Renames the row of a key whose value this build could not read (a type it does not know, or
+    // another type than the one now written) to "<key>.kept-<UTC time>", so that a write or removal
+    // of the key never loses it. I/O thread only.
     void keepUnreadableAside(sqlite3* db, const QString& key);
 
     QString _path;

@@ -44,9 +44,10 @@ std::optional<Track> Track::fromJson(const QJsonObject& o)
         seconds = static_cast<int>(d);
     }
 
-    return Track(json::anyAsText(idValue), withoutBidiControls(title->value_or(u"Без названия"_s)),
-                 withoutBidiControls(artist->value_or(QString())), *cover, url->value_or(QString()),
-                 *duration, seconds, source->value_or(u"hitmo"_s), *plays);
+    return Track(json::anyAsText(idValue), outsideName(title->value_or(u"Без названия"_s)),
+                 outsideName(artist->value_or(QString())), *cover, url->value_or(QString()),
+                 *duration ? std::optional(bounded(**duration, kNameLength)) : std::nullopt, seconds,
+                 source->value_or(u"hitmo"_s), *plays);
 }
 
 OrderedJsonObject Track::toJson() const

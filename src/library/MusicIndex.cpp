@@ -1,6 +1,7 @@
 #include "library/MusicIndex.h"
 
 #include "core/Format.h"
+#include "library/TagStream.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,7 +24,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +34,7 @@ namespace {
 
 QString fromTag(const TagLib::String& text)
 {
-    return withoutBidiControls(QString::fromStdString(text.to8Bit(true))).trimmed();
+    return outsideName(QString::fromStdString(text.to8Bit(true))).trimmed();
 }
 
 QByteArray fromBytes(const TagLib::ByteVector& bytes)
@@ -46,12 +49,15 @@ struct Tags
     std::optional<qint64> durationMs;
 };
 
-// None when TagLib does not take the file for audio it can read.
+// None when TagLib does not find audio it can read in the file: a type it knows with a length and
+// a sample rate. A file of random bytes named ".mp3" is taken by TagLib's MPEG reader, which finds
+// no frame and reports no length.
 std::optional<Tags> readTags(const QFileInfo& file)
 {
-    const QByteArray name = QFile::encodeName(file.filePath());
-    const TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Average);
-    if (ref.isNull() || !ref.audioProperties())
+    TagStream stream(file.filePath());
+    const TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Average);
+    const TagLib::AudioProperties* audio = ref.isNull() ? nullptr : ref.audioProperties();
+    if (!audio || audio->lengthInMilliseconds() <= 0 || audio->sampleRate() <= 0)
         return std::nullopt;
     Tags tags;
     if (const TagLib::Tag* tag = ref.tag()) {
@@ -60,9 +66,8 @@ std::optional<Tags> readTags(const QFileInfo& file)
             tags.artist = artist;
     }
     if (tags.title.isEmpty())
-        tags.title = withoutBidiControls(file.completeBaseName());
-    if (const int ms = ref.audioProperties()->lengthInMilliseconds(); ms > 0)
-        tags.durationMs = ms;
+        tags.title = outsideName(file.completeBaseName());
+    tags.durationMs = audio->lengthInMilliseconds();
     return tags;
 }
 
@@ -185,36 +190,32 @@ Db open(const QString& indexPath)
     return db;
 }
 
-// Writes what a file holds now into its row (a new row for a new path).
+// Writes what a file holds now into its row (a new row for a new path; a row a file opened by
+// itself added meanwhile is the path's row).
 class Writer
 {
 public:
     explicit Writer(sqlite3* db)
-        : _db(db),
-          _insert(prepare(db, "INSERT INTO files(path, size, modified, audio, title, artist, duration_ms) "
-                              "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")),
-          _update(prepare(db,
-                          "UPDATE files SET size = ?2, modified = ?3, audio = ?4, title = ?5, artist = ?6, "
-                          "duration_ms = ?7 WHERE id = ?1"))
+        : _write(prepare(db, "INSERT INTO files(path, size, modified, audio, title, artist, duration_ms) "
+                             "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(path) DO UPDATE SET "
+                             "size = excluded.size, modified = excluded.modified, audio = excluded.audio, "
+                             "title = excluded.title, artist = excluded.artist, "
+                             "duration_ms = excluded.duration_ms RETURNING id"))
     {
     }
-    bool ready() const { return _insert && _update; }
+    bool ready() const { return bool(_write); }
 
     static bool isCurrent(const std::optional<Row>& row, const QFileInfo& file)
     {
         return row && row->size == file.size() && row->modified == file.lastModified().toMSecsSinceEpoch();
     }
 
-    // Reads the file's tags; none when the row cannot be written.
-    std::optional<Row> refresh(const std::optional<Row>& row, const QFileInfo& file)
+    // Writes the file's tags as read (none: not audio); none when the row cannot be written.
+    std::optional<Row> refresh(const QFileInfo& file, const std::optional<Tags>& tags)
     {
-        const std::optional<Tags> tags = readTags(file);
-        sqlite3_stmt* write = row ? _update.get() : _insert.get();
+        sqlite3_stmt* write = _write.get();
         sqlite3_reset(write);
-        if (row)
-            sqlite3_bind_int64(write, 1, row->id);
-        else
-            bindText(write, 1, file.absoluteFilePath());
+        bindText(write, 1, file.absoluteFilePath());
         Row fresh;
         fresh.size = file.size();
         fresh.modified = file.lastModified().toMSecsSinceEpoch();
@@ -227,9 +228,10 @@ public:
             sqlite3_bind_int64(write, 7, *tags->durationMs);
         else
             sqlite3_bind_null(write, 7);
-        if (sqlite3_step(write) != SQLITE_DONE)
+        if (sqlite3_step(write) != SQLITE_ROW)
             return std::nullopt;
-        fresh.id = row ? row->id : sqlite3_last_insert_rowid(_db);
+        fresh.id = sqlite3_column_int64(write, 0);
+        sqlite3_reset(write);
         fresh.audio = tags.has_value();
         if (tags)
             fresh.tags = *tags;
@@ -237,9 +239,76 @@ public:
     }
 
 private:
-    sqlite3* _db;
-    Statement _insert;
-    Statement _update;
+    Statement _write;
+};
+
+// The index's writers in this process take turns. A scan keeps its write transaction from one file
+// to the next only while no file opened by itself waits for the index, so that such a file plays
+// at once however long the scan is.
+class WriterTurns
+{
+public:
+    enum class Writer { Scan, Opened };
+
+    // Holds the index for `writer` until the object goes.
+    class Turn
+    {
+    public:
+        Turn(WriterTurns& turns, Writer writer) : _turns(turns), _writer(writer) { _turns.take(_writer); }
+        ~Turn() { _turns.give(); }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+        bool someoneWaits() const { return _turns.openedWaiting(); }
+        // Lets the files that wait go first, then takes the index again.
+        void giveWay()
+        {
+            _turns.give();
+            _turns.take(_writer);
+        }
+
+    private:
+        WriterTurns& _turns;
+        Writer _writer;
+    };
+
+    static WriterTurns& shared()
+    {
+        static WriterTurns turns;
+        return turns;
+    }
+
+private:
+    void take(Writer writer)
+    {
+        std::unique_lock lock(_mutex);
+        if (writer == Writer::Opened) {
+            ++_openedWaiting;
+            _free.wait(lock, [this] { return !_taken; });
+            --_openedWaiting;
+        } else {
+            _free.wait(lock, [this] { return !_taken && _openedWaiting == 0; });
+        }
+        _taken = true;
+    }
+    void give()
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _taken = false;
+        }
+        _free.notify_all();
+    }
+    bool openedWaiting() const
+    {
+        std::lock_guard lock(_mutex);
+        return _openedWaiting > 0;
+    }
+
+    mutable std::mutex _mutex;
+    std::condition_variable _free;
+    bool _taken = false;
+    int _openedWaiting = 0;
 };
 
 const QStringList coverNames{u"cover"_s, u"folder"_s, u"front"_s};
@@ -259,8 +328,8 @@ QByteArray id3Picture(TagLib::ID3v2::Tag* tag)
 
 QByteArray embeddedPicture(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    TagLib::FileRef ref(name.constData(), false);
+    TagStream stream(path);
+    TagLib::FileRef ref(&stream, false);
     if (ref.isNull())
         return {};
     if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(ref.file()))
@@ -301,6 +370,7 @@ namespace MusicIndex {
 
 std::optional<Scan> scan(const QString& folder, const QString& indexPath)
 {
+    WriterTurns::Turn turn(WriterTurns::shared(), WriterTurns::Writer::Scan);
     const Db db = open(indexPath);
     if (!db)
         return std::nullopt;
@@ -317,6 +387,13 @@ std::optional<Scan> scan(const QString& folder, const QString& indexPath)
 
     Scan result;
     for (const QFileInfo& entry : filesUnder(folder)) {
+        if (turn.someoneWaits()) {
+            if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return std::nullopt;
+            turn.giveWay();
+            if (sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return std::nullopt;
+        }
         const QString path = entry.absoluteFilePath();
         std::optional<Row> row;
         if (const auto it = known->constFind(path); it != known->cend()) {
@@ -324,7 +401,7 @@ std::optional<Scan> scan(const QString& folder, const QString& indexPath)
             known->erase(it);
         }
         if (!writer.isCurrent(row, entry)) {
-            row = writer.refresh(row, entry);
+            row = writer.refresh(entry, readTags(entry));
             if (!row)
                 return std::nullopt;
             ++result.read;
@@ -358,6 +435,7 @@ std::optional<Scan> scan(const QString& folder, const QString& indexPath)
 
 std::optional<QList<std::optional<DeviceSong>>> songsFor(const QStringList& paths, const QString& indexPath)
 {
+    WriterTurns::Turn turn(WriterTurns::shared(), WriterTurns::Writer::Opened);
     const Db db = open(indexPath);
     if (!db)
         return std::nullopt;
@@ -390,7 +468,13 @@ std::optional<QList<std::optional<DeviceSong>>> songsFor(const QStringList& path
                 row->tags.durationMs = sqlite3_column_int64(find.get(), 6);
         }
         if (!writer.isCurrent(row, file)) {
-            row = writer.refresh(row, file);
+            const std::optional<Tags> tags = readTags(file);
+            // A file that is no audio gets no row here: only the folder's own files are kept as such.
+            if (!tags && !row) {
+                songs.append(std::nullopt);
+                continue;
+            }
+            row = writer.refresh(file, tags);
             if (!row)
                 return std::nullopt;
         }

@@ -23,13 +23,15 @@ struct Scan
 };
 
 // Walks `folder` (following links to folders, each folder once) and brings the index at `indexPath`
-// up to date; files outside the folder that were opened by themselves stay in it. None when the
-// index cannot be opened or written.
+// up to date; files outside the folder that were opened by themselves stay in it. A file is audio
+// when TagLib reads a length and a sample rate in it, through a read-only stream that reads at most
+// a few megabytes of it. Files opened by themselves meanwhile (songsFor) go first, between two
+// files. None when the index cannot be opened or written.
 std::optional<Scan> scan(const QString& folder, const QString& indexPath);
 
 // The songs of single files opened outside the folder walk, in the order given, with ids from the
-// same index; none at a place whose file is missing or not audio. None as a whole when the index
-// cannot be opened or written.
+// same index; none at a place whose file is missing or not audio (such a file is not recorded).
+// None as a whole when the index cannot be opened or written.
 std::optional<QList<std::optional<DeviceSong>>> songsFor(const QStringList& paths, const QString& indexPath);
 
 // The picture embedded in the file, else a cover image beside it ("cover", "folder", "front" in

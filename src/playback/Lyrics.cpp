@@ -1,5 +1,6 @@
 #include "playback/Lyrics.h"
 
+#include "core/Format.h"
 #include "core/JsonRead.h"
 
 #include <QJsonArray>
@@ -28,7 +29,7 @@ std::optional<Lyrics> Lyrics::fromJson(const QJsonObject& json, Texts texts)
         const auto time = json::number(line, "time"_L1);
         if (!text || !time)
             return std::nullopt;
-        lyrics.lines.append(LyricLine{time->value_or(0.0), text->value_or(QString())});
+        lyrics.lines.append(LyricLine{time->value_or(0.0), bounded(text->value_or(QString()), kTextLength)});
     }
     if (texts == Texts::Trimmed)
         lyrics.lines = trimmed(std::move(lyrics.lines));

@@ -8,23 +8,42 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-std::optional<QList<Track>> readTracks(const QJsonValue& value)
+// A saved track list read track by track: an entry that is no track is left out and its position
+// noted, the others are kept.
+struct TrackList
+{
+    QList<Track> tracks;
+    QList<qsizetype> dropped;
+};
+
+std::optional<TrackList> readTracks(const QJsonValue& value)
 {
     if (!value.isArray())
         return std::nullopt;
-    QList<Track> tracks;
-    for (const QJsonValue& element : value.toArray()) {
-        const auto track = element.isObject() ? Track::fromJson(element.toObject()) : std::nullopt;
-        if (!track)
-            return std::nullopt;
-        tracks.append(*track);
+    const QJsonArray elements = value.toArray();
+    TrackList list;
+    list.tracks.reserve(elements.size());
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const QJsonValue element = elements.at(i);
+        if (auto track = element.isObject() ? Track::fromJson(element.toObject()) : std::nullopt)
+            list.tracks.append(std::move(*track));
+        else
+            list.dropped.append(i);
     }
-    return tracks;
+    return list;
+}
+
+QString droppedEntries(const char* member, const TrackList& list)
+{
+    return u"\"%1\" holds %2 of %3 entries that are not tracks, left out"_s.arg(QLatin1StringView(member))
+        .arg(list.dropped.size())
+        .arg(list.dropped.size() + list.tracks.size());
 }
 
 bool isAbsent(const QJsonValue& value)
@@ -98,16 +117,26 @@ PlayerStateRecord::Saved PlayerStateRecord::read(const QByteArray& text)
     else
         wrongType("username");
 
+    QList<qsizetype> droppedFromQueue;
     if (const QJsonValue queue = saved.value("queue"_L1); !isAbsent(queue)) {
-        state.queue = readTracks(queue);
-        if (!state.queue)
+        if (std::optional<TrackList> list = readTracks(queue)) {
+            if (!list->dropped.isEmpty())
+                problems.append(droppedEntries("queue", *list));
+            droppedFromQueue = std::move(list->dropped);
+            state.queue = std::move(list->tracks);
+        } else {
             problems.append(u"\"queue\" is not a list of tracks"_s);
+        }
     }
 
     const auto index = json::integer(saved, "idx"_L1);
     if (index && (!*index ||
                   (**index >= std::numeric_limits<int>::min() && **index <= std::numeric_limits<int>::max())))
-        state.currentIndex = int(index->value_or(-1));
+        // The entry stays the same one when entries before it were left out; one left out itself
+        // gives way to the track after it.
+        state.currentIndex = int(index->value_or(-1)) -
+                             int(std::count_if(droppedFromQueue.cbegin(), droppedFromQueue.cend(),
+                                               [&index](qsizetype at) { return at < index->value_or(-1); }));
     else
         wrongType("idx");
 
@@ -118,9 +147,13 @@ PlayerStateRecord::Saved PlayerStateRecord::read(const QByteArray& text)
     }
 
     if (const QJsonValue favorites = saved.value("favorites"_L1); !isAbsent(favorites)) {
-        state.favorites = readTracks(favorites);
-        if (!state.favorites)
+        if (std::optional<TrackList> list = readTracks(favorites)) {
+            if (!list->dropped.isEmpty())
+                problems.append(droppedEntries("favorites", *list));
+            state.favorites = std::move(list->tracks);
+        } else {
             problems.append(u"\"favorites\" is not a list of tracks"_s);
+        }
     }
     return finish();
 }

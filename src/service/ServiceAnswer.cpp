@@ -1,5 +1,6 @@
 #include "service/ServiceAnswer.h"
 
+#include "core/Format.h"
 #include "core/JsonRead.h"
 #include "service/ServiceError.h"
 
@@ -87,7 +88,7 @@ std::optional<QString> refusal(const QJsonObject& answer)
     const QJsonValue error = answer.value("error"_L1);
     if (error.isUndefined() || error.isNull())
         return std::nullopt;
-    return json::anyAsText(error);
+    return bounded(json::anyAsText(error), kTextLength);
 }
 
 QList<Track> tracks(const QJsonObject& answer, const QString& member)

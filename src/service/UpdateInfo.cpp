@@ -1,5 +1,7 @@
 #include "service/UpdateInfo.h"
 
+#include "core/Format.h"
+
 #include <QJsonValue>
 #include <QTextBoundaryFinder>
 #include <QVariant>
@@ -37,11 +39,14 @@ qint64 integer(const QJsonObject& answer, QLatin1StringView key)
     return v.toInteger();
 }
 
-// Cut where a character ends, never between the halves of a surrogate pair or before a combining mark.
-QString bounded(QString notes)
+// The notes up to maxNotes, cut where a character ends (never between the halves of a surrogate pair
+// or before a combining mark) and then marked with "…".
+QString shownNotes(QString notes)
 {
     if (notes.size() <= UpdateInfo::maxNotes)
         return notes;
+    // The boundaries are found in the part kept (and a few characters after it), not the whole text.
+    notes.truncate(UpdateInfo::maxNotes + 8);
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, notes);
     characters.setPosition(UpdateInfo::maxNotes - 1);
     if (!characters.isAtBoundary())
@@ -59,8 +64,8 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QJsonObject& answer, const 
     if (code < INT_MIN || code > INT_MAX)
         throw FormatError("\"version_code\" is out of range");
     info.versionCode = int(code);
-    info.versionName = text(answer, "version_name"_L1);
-    info.notes = bounded(text(answer, "notes"_L1));
+    info.versionName = bounded(text(answer, "version_name"_L1), kNameLength);
+    info.notes = shownNotes(text(answer, "notes"_L1));
     info.mandatory = answer.value("mandatory"_L1) == QJsonValue(true);
     const QString path = text(answer, "url"_L1);
     info.sha256 = text(answer, "sha256"_L1);

@@ -1,12 +1,43 @@
 #include "DevServiceProcess.h"
 #include "ServiceClient.h"
 
+#include <QHostAddress>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTest>
+#include <QUrl>
 
 #include <chrono>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// A sign-in sent from another loopback address than the test's own (every 127.x.y.z is this
+// machine): the answer's JSON object, empty when none came.
+QJsonObject signInFrom(const QString& source, const QString& baseUrl, const QByteArray& name,
+                       const QByteArray& password)
+{
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(source)))
+        return {};
+    const QUrl base(baseUrl);
+    socket.connectToHost(base.host(), quint16(base.port()));
+    if (!socket.waitForConnected(5000))
+        return {};
+    const QByteArray body = QJsonDocument(QJsonObject{{u"username"_s, QString::fromUtf8(name)},
+                                                      {u"password"_s, QString::fromUtf8(password)}})
+                                .toJson(QJsonDocument::Compact);
+    socket.write("POST /api/auth/login HTTP/1.1\r\nHost: " + base.authority().toUtf8() +
+                 "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray answer;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+}
+} // namespace
 
 class TestDevServiceAccounts : public QObject
 {
@@ -260,8 +291,9 @@ private slots:
         QCOMPARE(client().post(u"/api/auth/username"_s, {{"username", "someone"}}).status, 401);
     }
 
-    // Sign-in attempts are limited to ten a minute per account, whichever way it is named (its name
-    // in any case, its address) and whether the password is right or not; other accounts are not
+    // Failed sign-in attempts are limited to ten a minute per account and address, whichever way the
+    // account is named (its name in any case, its address); after them even the right password is
+    // refused from that address, while the owner signs in from another one. Other accounts are not
     // held up, and once the minute has passed the account is let in again.
     void signInAttemptsAreThrottledPerAccount()
     {
@@ -269,8 +301,11 @@ private slots:
         DevServiceProcess service;
         QVERIFY2(service.start({u"--dev-clock"_s}), qPrintable(service.error()));
         ServiceClient kim(service.baseUrl());
-        QVERIFY(kim.signUp(u"kim"_s, u"right"_s)); // its code counts as the first attempt
-        for (int i = 0; i < 9; ++i) {
+        QVERIFY(kim.signUp(u"kim"_s, u"right"_s)); // a right code and a right password: no failures
+        QVERIFY(kim.post(u"/api/auth/login"_s, {{"username", "kim"}, {"password", "right"}})
+                    .json.value("user")
+                    .isObject());
+        for (int i = 0; i < 10; ++i) {
             const QString name = i % 2 ? u"KIM"_s : u"kim@example.com"_s;
             QCOMPARE(kim.post(u"/api/auth/login"_s, {{"username", name}, {"password", "wrong"}}).error(),
                      u"Неверное имя пользователя или пароль"_s);
@@ -279,6 +314,10 @@ private slots:
             kim.post(u"/api/auth/login"_s, {{"username", "kim"}, {"password", "right"}});
         QCOMPARE(refused.status, 429);
         QCOMPARE(refused.error(), throttled);
+        const QJsonObject owner = signInFrom(u"127.0.0.2"_s, service.baseUrl(), "kim", "right");
+        QCOMPARE(owner.value("user"_L1).toObject().value("username"_L1), u"kim"_s);
+        QCOMPARE(signInFrom(u"127.0.0.2"_s, service.baseUrl(), "kim", "wrong").value("error"_L1),
+                 u"Неверное имя пользователя или пароль"_s);
 
         QVERIFY(ServiceClient(service.baseUrl()).signUp(u"lee"_s));
         for (int i = 0; i < 10; ++i)

@@ -201,6 +201,17 @@ Rectangle {
                 Chip { text: "Выбрать фото"; onClicked: root.pick(false) }
                 Chip { objectName: "removeAvatar"; text: "Удалить фото"; onClicked: editor.removeAvatar() }
             }
+            Text {
+                objectName: "pictureError"
+                textFormat: Text.PlainText
+                visible: editor.pictureError !== ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: editor.pictureError
+                color: "#e53935"
+                font.pixelSize: 14
+            }
 
             Field {
                 objectName: "editName"

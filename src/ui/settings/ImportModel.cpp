@@ -1,5 +1,6 @@
 #include "ui/settings/ImportModel.h"
 
+#include "core/Format.h"
 #include "core/JsonRead.h"
 #include "service/ServiceError.h"
 
@@ -146,7 +147,7 @@ QCoro::Task<> ImportModel::_pollOnce()
         _poll.stop();
         _finish();
     } else if (state == u"error"_s) {
-        const QString error = answer->value("error"_L1).toString();
+        const QString error = bounded(answer->value("error"_L1).toString(), kTextLength);
         _fail(error.isEmpty() ? u"Ошибка импорта"_s : error);
     }
 }

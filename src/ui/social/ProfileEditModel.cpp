@@ -13,14 +13,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kNotAnImage = u"Этот файл не открывается как изображение"_s;
-
-std::optional<ProfileImage::Prepared> readPicture(const QString& path, QSize limit)
+std::variant<ProfileImage::Prepared, ProfileImage::Refusal> readPicture(const QString& path, QSize limit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return ProfileImage::Refusal::NotAnImage;
     return ProfileImage::prepare(file.readAll(), limit);
+}
+
+QString refusalText(ProfileImage::Refusal refusal)
+{
+    return refusal == ProfileImage::Refusal::TooLarge
+               ? u"Изображение слишком большое, чтобы его открыть, — выберите поменьше"_s
+               : u"Этот файл не открывается как изображение"_s;
 }
 
 // Empty when the step was done, else why the save stopped.
@@ -79,8 +84,8 @@ void ProfileEditModel::setBio(const QString& value)
 
 void ProfileEditModel::fill(const QVariantMap& user)
 {
-    _displayName = withoutBidiControls(user.value(u"display_name"_s).toString());
-    _bio = user.value(u"bio"_s).toString();
+    _displayName = outsideName(user.value(u"display_name"_s).toString());
+    _bio = bounded(user.value(u"bio"_s).toString(), kTextLength);
     _avatarUrl = user.value(u"avatar_url"_s).toString();
     _bannerUrl = user.value(u"banner_url"_s).toString();
     _username = _session ? _session->username().value_or(QString()) : QString();
@@ -109,6 +114,14 @@ void ProfileEditModel::_setSaving(bool saving)
     emit savingChanged();
 }
 
+void ProfileEditModel::_setPictureError(const QString& error)
+{
+    if (_pictureError == error)
+        return;
+    _pictureError = error;
+    emit pictureErrorChanged();
+}
+
 void ProfileEditModel::_setError(const QString& error)
 {
     if (_error == error)
@@ -123,16 +136,15 @@ QCoro::Task<> ProfileEditModel::_pick(QUrl file, Slot slot)
         co_return;
     QPointer<ProfileEditModel> self(this);
     const QSize limit = slot == Slot::Banner ? ProfileImage::kBannerLimit : ProfileImage::kAvatarLimit;
-    QFuture<std::optional<ProfileImage::Prepared>> reading =
+    QFuture<std::variant<ProfileImage::Prepared, ProfileImage::Refusal>> reading =
         QtConcurrent::run(readPicture, file.toLocalFile(), limit);
-    const std::optional<ProfileImage::Prepared> image = co_await reading;
+    const std::variant<ProfileImage::Prepared, ProfileImage::Refusal> outcome = co_await reading;
     if (!self || _saving)
         co_return;
-    if (!image) {
-        _setError(kNotAnImage);
+    const auto* image = std::get_if<ProfileImage::Prepared>(&outcome);
+    _setPictureError(image ? QString() : refusalText(std::get<ProfileImage::Refusal>(outcome)));
+    if (!image)
         co_return;
-    }
-    _setError(QString());
     if (slot == Slot::Banner) {
         _banner = Picked{file, *image};
         _removeBanner = false;

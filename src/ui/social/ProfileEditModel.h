@@ -42,6 +42,9 @@ class ProfileEditModel : public QObject
     Q_PROPERTY(bool removesBanner READ removesBanner NOTIFY imagesChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    // Why the file picked last was refused (not an image, too large to open); shown under the
+    // pictures, where the pick was made, not under the form.
+    Q_PROPERTY(QString pictureError READ pictureError NOTIFY pictureErrorChanged)
 
 public:
     explicit ProfileEditModel(QObject* parent = nullptr);
@@ -65,6 +68,7 @@ public:
     bool removesBanner() const { return _removeBanner; }
     bool saving() const { return _saving; }
     const QString& error() const { return _error; }
+    const QString& pictureError() const { return _pictureError; }
 
     // Fills the inputs from the profile's record and the signed-in user name.
     Q_INVOKABLE void fill(const QVariantMap& user);
@@ -90,6 +94,7 @@ signals:
     void imagesChanged();
     void savingChanged();
     void errorChanged();
+    void pictureErrorChanged();
     // Everything was saved: the editor closes and the profile reloads.
     void saved();
 
@@ -105,6 +110,7 @@ private:
     QCoro::Task<> _save();
     void _setSaving(bool saving);
     void _setError(const QString& error);
+    void _setPictureError(const QString& error);
 
     QPointer<ApiService> _api;
     QPointer<SessionState> _session;
@@ -114,4 +120,5 @@ private:
     bool _removeBanner = false;
     bool _saving = false;
     QString _error;
+    QString _pictureError;
 };

@@ -25,15 +25,24 @@ bool seeThrough(const QImage& image)
 
 } // namespace
 
-std::optional<ProfileImage::Prepared> ProfileImage::prepare(const QByteArray& bytes, QSize limit)
+std::variant<ProfileImage::Prepared, ProfileImage::Refusal> ProfileImage::prepare(const QByteArray& bytes,
+                                                                                  QSize limit)
 {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    // The size as stored, before turning upright; the limits are square, so it fits either way.
+    const QSize stored = reader.size();
+    if (stored.isValid() && (stored.width() > limit.width() || stored.height() > limit.height()))
+        reader.setScaledSize(stored.scaled(limit, Qt::KeepAspectRatio));
     QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
+    if (image.isNull()) {
+        const qint64 bytesNeeded = qint64(stored.width()) * stored.height() * 4;
+        const bool tooLarge =
+            stored.isValid() && bytesNeeded > qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        return tooLarge ? Refusal::TooLarge : Refusal::NotAnImage;
+    }
     if (image.width() > limit.width() || image.height() > limit.height())
         image = image.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 

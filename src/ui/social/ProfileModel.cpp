@@ -17,7 +17,7 @@ ProfileModel::ProfileModel(QObject* parent) : QObject(parent)
 
 QString ProfileModel::shownName(const QJsonObject& user, const QString& username)
 {
-    const QString displayName = withoutBidiControls(user.value("display_name"_L1).toString());
+    const QString displayName = outsideName(user.value("display_name"_L1).toString());
     if (!displayName.isEmpty())
         return displayName;
     return username.isEmpty() ? u"Слушатель"_s : username;

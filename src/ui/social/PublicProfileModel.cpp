@@ -37,8 +37,13 @@ void PublicProfileModel::setUsername(const QString& username)
 
 QString PublicProfileModel::shownName() const
 {
-    const QString name = withoutBidiControls(_user.value("display_name"_L1).toString());
+    const QString name = outsideName(_user.value("display_name"_L1).toString());
     return name.isEmpty() ? _username : name;
+}
+
+QString PublicProfileModel::bio() const
+{
+    return bounded(_user.value("bio"_L1).toString(), kTextLength);
 }
 
 int PublicProfileModel::plays() const

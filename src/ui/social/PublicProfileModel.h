@@ -46,7 +46,7 @@ public:
     const QString& error() const { return _error; }
     bool isPrivate() const { return _private; }
     QString shownName() const;
-    QString bio() const { return _user.value(QLatin1String("bio")).toString(); }
+    QString bio() const;
     QString avatarUrl() const { return _user.value(QLatin1String("avatar_url")).toString(); }
     QString bannerUrl() const { return _user.value(QLatin1String("banner_url")).toString(); }
     bool showsTotals() const { return !_private && _totals.has_value(); }

@@ -14,9 +14,9 @@ QList<UserListModel::Entry> UserListModel::entriesOf(const QJsonValue& list)
     QList<Entry> entries;
     for (const QJsonValue& value : list.toArray()) {
         const QJsonObject user = value.toObject();
-        const QString username = withoutBidiControls(user.value("username"_L1).toString());
+        const QString username = outsideName(user.value("username"_L1).toString());
         if (!username.isEmpty())
-            entries.append({username, withoutBidiControls(user.value("display_name"_L1).toString()),
+            entries.append({username, outsideName(user.value("display_name"_L1).toString()),
                             user.value("avatar_url"_L1).toString()});
     }
     return entries;

@@ -63,7 +63,7 @@ private slots:
     }
 
     // A store written by a newer build stays as it is on disk, and the listener is told once, when
-    // the splash hands over, that this run keeps nothing.
+    // the splash hands over, that this run is signed out and keeps nothing.
     void aStoreOfANewerBuildIsLeftAloneAndToldOnce_data()
     {
         QTest::addColumn<int>("schema");
@@ -99,9 +99,9 @@ private slots:
             app.onSplashDone();
             QTRY_VERIFY(app.splashDone());
             const QStringList expected =
-                schema > 1
-                    ? QStringList{u"Данные записаны более новой версией — изменения этого запуска не сохранятся"_s}
-                    : QStringList{};
+                schema > 1 ? QStringList{u"Данные записаны более новой версией — вход не восстановлен, "
+                                         u"изменения этого запуска не сохранятся"_s}
+                           : QStringList{};
             QStringList shown;
             for (const QList<QVariant>& args : notices)
                 shown << args.at(0).toString();

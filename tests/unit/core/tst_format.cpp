@@ -73,6 +73,34 @@ private slots:
         QFETCH(QString, shown);
         QCOMPARE(withoutBidiControls(name), shown);
     }
+
+    // A text from outside keeps at most its limit of characters and never half of a surrogate pair.
+    void boundedTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("shorter text whole") << u"Песня"_s << qsizetype(8) << u"Песня"_s;
+        QTest::newRow("text of the limit whole") << u"abcd"_s << qsizetype(4) << u"abcd"_s;
+        QTest::newRow("longer text cut") << u"abcdef"_s << qsizetype(4) << u"abcd"_s;
+        QTest::newRow("pair at the cut dropped whole") << u"abc\U0001F3B5d"_s << qsizetype(4) << u"abc"_s;
+        QTest::newRow("pair before the cut kept") << u"ab\U0001F3B5d"_s << qsizetype(4) << u"ab\U0001F3B5"_s;
+    }
+    void boundedTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, limit);
+        QFETCH(QString, kept);
+        QCOMPARE(bounded(text, limit), kept);
+    }
+
+    void outsideNameIsBoundedAndPlain()
+    {
+        const QString huge = u"\u202E"_s + QString(20'000'000, u'я');
+        const QString name = outsideName(huge);
+        QCOMPARE(name.size(), 4095);
+        QCOMPARE(name, QString(4095, u'я'));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFormat)

@@ -93,6 +93,39 @@ private slots:
         QCOMPARE(rows.contains(u"k|0|mine"_s), !remove);
     }
 
+    // A value of a known type that is not the key's (the player's record stored as an integer) is
+    // kept aside the same way before a value of the key's own type replaces it.
+    void aValueOfAnotherTypeIsKeptAsideBeforeAWrite_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // type and value of the row in the file
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("an integer where a text goes") << QByteArray("1, 7") << true;
+        QTest::newRow("a boolean where a text goes") << QByteArray("3, 1") << true;
+        QTest::newRow("a text replaced by a text") << QByteArray("0, 'old'") << false;
+    }
+    void aValueOfAnotherTypeIsKeptAsideBeforeAWrite()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, keptAside);
+        openStore(path()).reset();
+        QVERIFY(
+            execOn(path(), "INSERT INTO kv (key, type, value) VALUES ('sonvira.player.v4', " + stored + ")"));
+        {
+            auto store = openStore(path());
+            QVERIFY(store);
+            if (keptAside)
+                QVERIFY_THROWS_EXCEPTION(KeyValueStore::TypeError, store->getString(u"sonvira.player.v4"_s));
+            store->setString(u"sonvira.player.v4"_s, u"{}"_s);
+            QCoro::waitFor(store->flush());
+        }
+        const QStringList rows = rowsOf(path());
+        QVERIFY(rows.contains(u"sonvira.player.v4|0|{}"_s));
+        const QStringList kept = rows.filter(u"sonvira.player.v4.kept-"_s);
+        QCOMPARE(kept.size(), keptAside ? 1 : 0);
+        if (keptAside)
+            QVERIFY(kept.first().endsWith(u'|' + QString::fromLatin1(stored).replace(u", "_s, u"|"_s)));
+    }
+
     void typedValuesSurviveAReopen()
     {
         {

@@ -48,6 +48,19 @@ private slots:
         QCOMPARE(track->durationSec(), durationSec);
     }
 
+    // A 20 MB title once took gigabytes to lay out: the texts a view shows are cut where they are read.
+    void longTextsAreBounded()
+    {
+        const QString huge(20'000'000, u'a');
+        const auto track = Track::fromJson(
+            QJsonObject{{u"id"_s, u"t1"_s}, {u"title"_s, huge}, {u"artist"_s, huge}, {u"duration"_s, huge}});
+        QVERIFY(track);
+        QCOMPARE(track->title(), QString(4096, u'a'));
+        QCOMPARE(track->artist(), QString(4096, u'a'));
+        QCOMPARE(track->duration(), QString(4096, u'a'));
+        QCOMPARE(track->id(), u"t1"_s);
+    }
+
     void defaultsOfOptionalMembers()
     {
         const auto track = Track::fromJson(parse(R"({"key": 42, "title": "A"})"));

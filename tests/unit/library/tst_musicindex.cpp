@@ -10,8 +10,18 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFuture>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <sqlite3.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +107,112 @@ private slots:
         const DeviceSong* untagged = songAt(result.songs, music() + u"/untagged song.wav"_s);
         QVERIFY(untagged);
         QVERIFY(!untagged->artist);
+    }
+
+    // A file is audio by what it holds, not by its name: random bytes named ".mp3" are not songs, and
+    // a 4 GiB one (which TagLib once searched through for minutes) is given up after a few megabytes.
+    void filesNamedAsAudioThatHoldNone()
+    {
+        QVERIFY(TaggedFiles::writeWav(music() + u"/real.wav"_s, 800, u"Real"_s));
+        QRandomGenerator random(20261218);
+        for (int i = 0; i < 40; ++i) {
+            QByteArray bytes(64 * 1024, Qt::Uninitialized);
+            random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+            QFile noise(music() + u"/noise %1.mp3"_s.arg(i));
+            QVERIFY(noise.open(QIODevice::WriteOnly));
+            noise.write(bytes);
+        }
+        QFile huge(music() + u"/huge.mp3"_s);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(4) << 30)); // sparse: no disk taken
+
+        const MusicIndex::Scan result = scan();
+
+        QCOMPARE(titlesOf(result.songs), QStringList{u"Real"_s});
+        QCOMPARE(result.skipped, 41);
+        const auto opened = MusicIndex::songsFor({huge.fileName(), music() + u"/noise 0.mp3"_s}, index());
+        QVERIFY(opened && opened->size() == 2);
+        QVERIFY(!opened->at(0) && !opened->at(1));
+    }
+
+    // Tags and pictures are read without ever opening a file for writing, and a file opened by
+    // itself that is not audio leaves no row in the index.
+    void filesAreOnlyRead()
+    {
+        const QString song = music() + u"/song.wav"_s;
+        QVERIFY(TaggedFiles::writeWav(song, 500, u"Song"_s, {}, TaggedFiles::png(Qt::red)));
+        const QString notes = _dir->path() + u"/elsewhere/notes"_s;
+        QVERIFY(QDir().mkpath(QFileInfo(notes).path()));
+        QFile text(notes);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not music at all");
+        text.close();
+
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        QHash<int, QString> watched;
+        for (const QString& file : {song, notes}) {
+            const int added = inotify_add_watch(watch, QFile::encodeName(file).constData(),
+                                                IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+            QVERIFY(added >= 0);
+            watched.insert(added, file);
+        }
+
+        QCOMPARE(scan().songs.size(), 1);
+        QVERIFY(!MusicIndex::artwork(song, QSize(8, 8)).isNull());
+        const auto opened = MusicIndex::songsFor({notes, song}, index());
+        QVERIFY(opened && !opened->at(0) && opened->at(1));
+
+        QSet<QString> read;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                QVERIFY2(!(event->mask & IN_CLOSE_WRITE), qPrintable(watched.value(event->wd)));
+                if (event->mask & IN_CLOSE_NOWRITE)
+                    read.insert(watched.value(event->wd));
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        QCOMPARE(read, (QSet<QString>{song, notes}));
+
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(index()).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        const auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
+        sqlite3_stmt* rows = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT path FROM files", -1, &rows, nullptr), SQLITE_OK);
+        QStringList paths;
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            paths.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))));
+        sqlite3_finalize(rows);
+        QCOMPARE(paths, QStringList{song});
+    }
+
+    // A file opened by itself plays while a long scan goes on: the scan lets it use the index
+    // between two of its files.
+    void aFileOpenedDuringAScanIsNotKeptWaiting()
+    {
+        QVERIFY(QDir().mkpath(music()));
+        for (int i = 0; i < 6; ++i) {
+            QFile huge(music() + u"/huge %1.mp3"_s.arg(i));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(qint64(4) << 30));
+        }
+        const QString song = _dir->path() + u"/elsewhere/song.wav"_s;
+        QVERIFY(TaggedFiles::writeWav(song, 500, u"Song"_s));
+        QFuture<std::optional<MusicIndex::Scan>> scanning =
+            QtConcurrent::run(&MusicIndex::scan, music(), index());
+        QTRY_VERIFY(QFileInfo::exists(index()));
+
+        const auto opened = MusicIndex::songsFor({song}, index());
+
+        QVERIFY(scanning.isRunning());
+        QVERIFY(opened && opened->at(0));
+        QCOMPARE(opened->at(0)->title, u"Song"_s);
+        scanning.waitForFinished();
+        QVERIFY(scanning.result());
     }
 
     void rescansReadOnlyWhatChangedAndKeepIds()

@@ -187,10 +187,11 @@ private slots:
         QTest::newRow("volume as text")
             << json(R"({"volume":"0.5","muted":true})") << QString() << 0.8 << true << false << 0 << false
             << 0 << -1 << QStringList() << u"volume 0"_s;
-        QTest::newRow("a broken queue track drops the queue only")
+        // The index moves with the entries left out before it.
+        QTest::newRow("a broken queue track is left out alone")
             << json(R"({"isLoggedIn":true,"queue":[{"title":5}],"idx":3,"favorites":[%1]})")
                    .arg(trackJson(u"a"_s))
-            << QString() << 0.8 << false << false << 0 << true << 0 << 3 << QStringList{u"a"_s}
+            << QString() << 0.8 << false << false << 0 << true << 0 << 2 << QStringList{u"a"_s}
             << u"volume 0.8"_s;
         QTest::newRow("index outside the queue is kept")
             << json(R"({"queue":[%1],"idx":7})").arg(trackJson(u"a"_s)) << QString() << 0.8 << false << false

@@ -181,6 +181,8 @@ private slots:
         QTest::newRow("no JSON at all") << v4 << u"{\"queue\":[{"_s << true;
         QTest::newRow("nested too deep") << v4 << QString(100'000, u'[') << true;
         QTest::newRow("the older key") << v3 << u"{\"muted\":1}"_s << true;
+        QTest::newRow("one damaged track")
+            << v4 << u"{\"favorites\":[{\"id\":\"a\"},{\"title\":7}]}"_s << true;
         QTest::newRow("a sound record") << v4 << u"{\"volume\":0.2}"_s << false;
     }
     void aRecordReadInPartIsKeptAsideBeforeAnySave()
@@ -217,6 +219,56 @@ private slots:
         QCOMPARE(saved.volume, std::optional<double>(0.4));
         QCOMPARE(*saved.username, std::optional<QString>(u"ann"_s));
         QCOMPARE(saved.favorites->size(), 1);
+    }
+
+    // A damaged entry of a saved list is left out; the tracks around it and the current entry stay.
+    void aDamagedTrackCostsOnlyItself_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QStringList>("queue");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("favorites");
+        QTest::newRow("a track before the current one")
+            << R"({"queue":[{"id":"a","title":["x"]},{"id":"b"},{"id":"c"}],"idx":1,"favorites":[]})"_ba
+            << QStringList{u"b"_s, u"c"_s} << 0 << QStringList{};
+        QTest::newRow("the current track itself")
+            << R"({"queue":[{"id":"a"},"b",{"id":"c"}],"idx":1,"favorites":[]})"_ba
+            << QStringList{u"a"_s, u"c"_s} << 1 << QStringList{};
+        QTest::newRow("a track after the current one")
+            << R"({"queue":[{"id":"a"},{"id":"b"},{"id":"c","duration_sec":"long"}],"idx":1,"favorites":[]})"_ba
+            << QStringList{u"a"_s, u"b"_s} << 1 << QStringList{};
+        QTest::newRow("liked tracks")
+            << R"({"queue":[],"idx":-1,"favorites":[{"id":"f1"},null,{"id":"f2","plays":1.5},{"id":"f3"}]})"_ba
+            << QStringList{} << -1 << QStringList{u"f1"_s, u"f3"_s};
+    }
+    void aDamagedTrackCostsOnlyItself()
+    {
+        QFETCH(QByteArray, record);
+        const PlayerStateRecord::Saved saved = PlayerStateRecord::read(record);
+        const auto ids = [](const QList<Track>& tracks) {
+            QStringList list;
+            for (const Track& track : tracks)
+                list.append(track.id());
+            return list;
+        };
+        QFETCH(QStringList, queue);
+        QFETCH(int, index);
+        QFETCH(QStringList, favorites);
+        QVERIFY(saved.error);
+        QVERIFY(saved.error->contains(u"not tracks"_s));
+        QCOMPARE(ids(*saved.queue), queue);
+        QCOMPARE(saved.currentIndex, std::optional<int>(index));
+        QCOMPARE(ids(*saved.favorites), favorites);
+    }
+
+    // A 20 MB title in the saved state once took gigabytes to show: it is read cut to its limit.
+    void aHugeTitleIsReadBounded()
+    {
+        const QByteArray record =
+            "{\"favorites\":[{\"id\":\"f\",\"title\":\"" + QByteArray(20'000'000, 'x') + "\"}]}";
+        const PlayerStateRecord::Saved saved = PlayerStateRecord::read(record);
+        QVERIFY(!saved.error);
+        QCOMPARE(saved.favorites->first().title(), QString(4096, u'x'));
     }
 
     void aStrayByteThatIsNoUtf8CostsOnlyItsCharacter()

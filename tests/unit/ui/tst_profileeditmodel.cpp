@@ -35,6 +35,28 @@ class TestProfileEditModel : public FixtureTestCase
         return bytes;
     }
 
+    // A PNG whose header says it is `side` pixels square, with a few bytes of pixels after it.
+    static QByteArray pngClaiming(quint32 side)
+    {
+        const auto bigEndian = [](quint32 v) {
+            return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+        };
+        const auto chunk = [&bigEndian](const QByteArray& typeAndData) {
+            quint32 crc = 0xffffffffu;
+            for (const char byte : typeAndData) {
+                crc ^= quint8(byte);
+                for (int bit = 0; bit < 8; ++bit)
+                    crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+            }
+            return bigEndian(quint32(typeAndData.size() - 4)) + typeAndData + bigEndian(crc ^ 0xffffffffu);
+        };
+        // 8 bits per channel, RGB
+        const QByteArray header =
+            "IHDR" + bigEndian(side) + bigEndian(side) + QByteArray("\x08\x02\x00\x00\x00", 5);
+        return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk(header) +
+               chunk("IDAT" + qCompress(QByteArray(16, '\0')).mid(4)) + chunk("IEND");
+    }
+
     QUrl file(const QString& name, const QByteArray& bytes)
     {
         QFile out(_dir->filePath(name));
@@ -90,6 +112,9 @@ private slots:
                                          << u"image/jpeg"_s << QSize(250, 1024);
         QTest::newRow("PNG with alpha") << encoded({64, 64}, "PNG", true) << ProfileImage::kAvatarLimit
                                         << u"image/png"_s << QSize(64, 64);
+        QTest::newRow("48-megapixel JPEG photo")
+            << encoded({8000, 6000}, "JPEG") << ProfileImage::kBannerLimit << u"image/jpeg"_s
+            << QSize(1600, 1200);
         QTest::newRow("1x1") << encoded({1, 1}, "PNG") << ProfileImage::kAvatarLimit << u"image/jpeg"_s
                              << QSize(1, 1);
         QTest::newRow("text named .jpg") << QByteArray("just some words, not a picture")
@@ -107,8 +132,9 @@ private slots:
         if (QByteArrayView(QTest::currentDataTag()) == "WebP" &&
             !QImageWriter::supportedImageFormats().contains("webp"))
             QSKIP("no WebP image plugin (qt6-image-formats-plugins) on this machine");
-        const std::optional<ProfileImage::Prepared> prepared = ProfileImage::prepare(bytes, limit);
-        QCOMPARE(prepared.has_value(), !mediaType.isEmpty());
+        const auto outcome = ProfileImage::prepare(bytes, limit);
+        const auto* prepared = std::get_if<ProfileImage::Prepared>(&outcome);
+        QCOMPARE(prepared != nullptr, !mediaType.isEmpty());
         if (!prepared)
             return;
         QCOMPARE(prepared->mediaType, mediaType);
@@ -127,10 +153,32 @@ private slots:
         QCoro::waitFor(m->pick(file(u"a.png"_s, encoded({10, 10}, "PNG")), false));
         QCOMPARE(m->pickedAvatar().fileName(), u"a.png"_s);
         QCoro::waitFor(m->pick(file(u"photo.jpg"_s, "hello"), false));
-        QCOMPARE(m->error(), u"Этот файл не открывается как изображение"_s);
+        QCOMPARE(m->pictureError(), u"Этот файл не открывается как изображение"_s);
         QCOMPARE(m->pickedAvatar().fileName(), u"a.png"_s);
         QCoro::waitFor(m->pick(QUrl::fromLocalFile(_dir->filePath(u"missing.png"_s)), true));
         QVERIFY(m->pickedBanner().isEmpty());
+    }
+
+    // A refused pick says why, under the pictures: a file that is no image, or one whose pixels do
+    // not fit in memory however it is read.
+    void aRefusedPictureSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no image") << QByteArray("hello") << u"Этот файл не открывается как изображение"_s;
+        QTest::newRow("40000 pixels square")
+            << pngClaiming(40000) << u"Изображение слишком большое, чтобы его открыть, — выберите поменьше"_s;
+        QTest::newRow("a picture") << encoded({10, 10}, "PNG") << QString();
+    }
+    void aRefusedPictureSaysWhy()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        auto m = editor();
+        QCoro::waitFor(m->pick(file(u"picked.png"_s, bytes), true));
+        QCOMPARE(m->pictureError(), error);
+        QCOMPARE(m->error(), QString());
+        QCOMPARE(m->pickedBanner().isEmpty(), !error.isEmpty());
     }
 
     void onlyTheAboutTextChanged()
