@@ -21,8 +21,6 @@ packages=(
   nlohmann-json3-dev zlib1g-dev
   # tags and embedded pictures of the music on this computer
   libtag1-dev
-  # loudness measured to EBU R 128 (the normalisation of each track's level)
-  libebur128-dev
   qtkeychain-qt6-dev
   # fonts and icons
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji

@@ -15,10 +15,8 @@
 #include "platform/DeepLink.h"
 #include "platform/MprisService.h"
 #include "platform/PicturePicker.h"
-#include "playback/LoudnessStore.h"
 #include "playback/MpvAudioPlayer.h"
 #include "playback/PlayerProvider.h"
-#include "playback/Sound.h"
 #include "service/ApiService.h"
 #include "service/AppUpdater.h"
 #include "service/ServiceConnection.h"
@@ -50,27 +48,15 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     _theme = new ThemeProvider(_store.get(), this);
 
     // The player's saved serverBase wins over the default; the session is asked anew for every address.
-    const MpvAudioPlayer::Settings audioSettings = MpvAudioPlayer::Settings::fromEnvironment();
-    auto* audio = new MpvAudioPlayer(audioSettings);
-    _player = new PlayerProvider({_store.get(), _session, _likes, _addresses}, audio, this);
-    // Every track at one loudness and the equaliser, applied by the audio player as each item opens.
-    _loudness = new LoudnessStore(_store.get(), audioSettings.library, this);
-    _sound = new Sound(_store.get(), _loudness, audio, this);
+    _player = new PlayerProvider({_store.get(), _session, _likes, _addresses}, new MpvAudioPlayer, this);
     _wasLoggedIn = _session->isLoggedIn();
-    connect(_session, &SessionState::isLoggedInChanged, this,
-            [this] { onAuthChanged(_session->isLoggedIn()); });
+    connect(_session, &SessionState::isLoggedInChanged, this, [this] { onAuthChanged(_session->isLoggedIn()); });
 
     // Downloaded tracks play from disk, also without a connection.
     _downloads = new DownloadsProvider(_store.get(), _addresses, {}, this);
     _player->setLocalAudioPathLookup(
         [downloads = _downloads](const QString& id) { return downloads->localAudioPath(id); });
     _downloads->init(); // started, not awaited
-    // A download is measured once it is whole, so that it plays at the listener's loudness at once.
-    connect(_downloads, &DownloadsProvider::downloaded, _loudness,
-            [loudness = _loudness](const QString& id, const QString& path) {
-                loudness->measure(LoudnessStore::keysFor({AudioSource::Kind::File, path, {id, {}, {}, {}}}),
-                                  path);
-            });
     // The music on this computer: the user's music folder, indexed beside the app's data.
     _deviceMusic = new FolderMediaLibrary(QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
                                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
@@ -86,8 +72,7 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     // The likes come from the service after every sign-in and once the start-up says who is signed in,
     // whichever screen is shown. A like keeps the player's record of the track when it has one.
     _likeService = new LikeService({_store.get(), _session, _likes, _api, _downloads}, this);
-    _likeService->setPlayingTrackLookup(
-        [player = _player](const QString& id) { return player->trackFor(id); });
+    _likeService->setPlayingTrackLookup([player = _player](const QString& id) { return player->trackFor(id); });
     _likeService->init(); // started, not awaited
     // Back online: the session is checked once, the wishes kept offline are replayed, then the likes
     // come from the service, which then holds them. The screens refresh their own lists.
@@ -124,7 +109,6 @@ SonviraApp::SonviraApp(Options options, QObject* parent)
     QmlRootInstance<Likes>::instance = _likes;
     QmlRootInstance<ThemeProvider>::instance = _theme;
     QmlRootInstance<PlayerProvider>::instance = _player;
-    QmlRootInstance<Sound>::instance = _sound;
     QmlRootInstance<DownloadsProvider>::instance = _downloads;
     QmlRootInstance<LikeService>::instance = _likeService;
     QmlRootInstance<FolderMediaLibrary>::instance = _deviceMusic;
@@ -143,8 +127,6 @@ SonviraApp::~SonviraApp()
     delete _likeService;
     delete _api;
     delete _downloads;
-    delete _sound;
-    delete _loudness;
     delete _player;
     delete _theme;
     delete _likes;

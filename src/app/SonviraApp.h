@@ -24,7 +24,6 @@ class DownloadsProvider;
 class FolderMediaLibrary;
 class ImageCacheFactory;
 class LikeService;
-class LoudnessStore;
 class Likes;
 class MprisService;
 class PicturePicker;
@@ -32,7 +31,6 @@ class PlayerMediaSession;
 class PlayerProvider;
 class ServiceAddresses;
 class SessionState;
-class Sound;
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -153,8 +151,6 @@ private:
     Likes* _likes = nullptr;
     QPointer<ThemeProvider> _theme;
     PlayerProvider* _player = nullptr; // children of the root, living as long as it
-    LoudnessStore* _loudness = nullptr;
-    Sound* _sound = nullptr;
     DownloadsProvider* _downloads = nullptr;
     LikeService* _likeService = nullptr;
     FolderMediaLibrary* _deviceMusic = nullptr;

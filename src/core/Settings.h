@@ -69,16 +69,6 @@ inline constexpr SettingKey<QByteArray> savedFriends{"sonvira.saved.friends"_L1}
 // Wide-window frame (ui): whether the player view shows lyrics.
 inline constexpr SettingKey<bool> desktopLyrics{"desktopLyrics"_L1, true};
 
-// Sound (playback): the loudness normalisation and its level, the equaliser's preset (an id of
-// equaliser::presets(), or "custom") and the listener's own curve as ten gains in dB joined by commas.
-inline constexpr SettingKey<bool> soundNormalize{"sound.normalize"_L1, true};
-inline constexpr SettingKey<double> soundTargetLufs{"sound.targetLufs"_L1, -14.0};
-inline constexpr SettingKey<QString> soundEqualiserPreset{"sound.equaliserPreset"_L1, "flat"_L1};
-inline constexpr SettingKey<QString> soundEqualiserCustom{"sound.equaliserCustom"_L1};
-// Each track's measured loudness (playback): a JSON object of key ("track:<id>", "file:<path>|<ms>")
-// to [integrated LUFS, true peak dBTP].
-inline constexpr SettingKey<QByteArray> loudness{"sonvira.loudness.v1"_L1};
-
 // Updates (service): the version code of the optional update the listener declined at start-up.
 inline constexpr SettingKey<qint64> updateSkipped{"updateSkipped"_L1};
 

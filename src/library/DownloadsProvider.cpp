@@ -355,10 +355,8 @@ QCoro::Task<> DownloadsProvider::download(Track track, ApiService* api)
         if (hasCover)
             item.coverPath = folder + u'/' + QLatin1String(DownloadFolder::coverFile);
         item.lyrics = std::move(lyrics);
-        const QString audioPath = item.audioPath;
         _putItem(std::move(item));
         emit itemsChanged();
-        emit downloaded(id, audioPath);
     }
     _reservedFolders.remove(name);
     _finishTask(id);

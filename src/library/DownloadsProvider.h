@@ -105,6 +105,7 @@ public:
     // Adds the paths of files opened by themselves (track id to file), which stay for the run.
     void registerOpenedFiles(const QHash<QString, QString>& paths);
 
+
 signals:
     // After every change below.
     void changed();
@@ -113,8 +114,6 @@ signals:
     void activeChanged();
     // A download was forgotten by remove().
     void removed(const QString& id);
-    // A download has ended whole; its audio is at `audioPath`.
-    void downloaded(const QString& id, const QString& audioPath);
     // A refresh's rescan has ended.
     void refreshed();
 
@@ -131,6 +130,7 @@ private:
     void _finishTask(const QString& id);
     void _putItem(DownloadedTrack item);
     void _dropItem(const QString& id);
+
 
     KeyValueStore* _store;
     ServiceAddresses* _addresses;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "playback/AudioSource.h"
-#include "playback/SoundChain.h"
 
 #include <QList>
 #include <QObject>
@@ -9,7 +8,6 @@
 
 #include <qcorotask.h>
 
-#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -86,13 +84,6 @@ public:
     virtual void setVolume(double volume) = 0;
     virtual void setLoopMode(LoopMode mode) = 0;
     virtual void setShuffle(bool enabled) = 0;
-
-    // How an item sounds (its loudness gain, the equaliser): asked for each item as it opens.
-    using SoundFor = std::function<SoundChain(const AudioSource&)>;
-    // Nothing to do for a back-end that shapes no sound.
-    virtual void setSoundFor(SoundFor soundFor) { Q_UNUSED(soundFor) }
-    // The current item's sound has changed: it is asked for again and applied at once, without a gap.
-    virtual void updateSound() {}
 
 signals:
     void currentIndexChanged(int index);

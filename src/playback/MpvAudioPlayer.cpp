@@ -176,11 +176,7 @@ void MpvAudioPlayer::adopt(const Started& started)
     // After each item ends, mpv waits for us before it opens another. The end is handled first
     // (the events come in order), so the stop on a failed item lands before mpv can go on: without
     // this, a program busy for a moment finds mpv far down a list of items that all fail to open.
-    if (const int result = _lib->hookAdd(_mpv, quint64(Hook::AfterEnd), "on_after_end_file", 0); result < 0)
-        qCWarning(lcPlayer) << "mpv hook not added:" << _lib->errorString(result);
-    // Each item's filters are set before it opens: mpv builds an item's filters as it opens it, so
-    // they start on its first sample and leave the end of the item before untouched.
-    if (const int result = _lib->hookAdd(_mpv, quint64(Hook::Load), "on_load", 0); result < 0)
+    if (const int result = _lib->hookAdd(_mpv, 0, "on_after_end_file", 0); result < 0)
         qCWarning(lcPlayer) << "mpv hook not added:" << _lib->errorString(result);
 
     _lib->setWakeupCallback(
@@ -496,7 +492,6 @@ MpvAudioPlayer::Event MpvAudioPlayer::taken(const mpv_event& event)
     }
     case MPV_EVENT_HOOK:
         taken.hookId = static_cast<const mpv_event_hook*>(event.data)->id;
-        taken.hook = Hook(event.reply_userdata);
         break;
     case MPV_EVENT_COMMAND_REPLY:
         taken.commandId = event.reply_userdata;
@@ -520,7 +515,6 @@ void MpvAudioPlayer::handleEvent(const Event& event)
 {
     switch (event.id) {
     case MPV_EVENT_START_FILE:
-        _lastStartedEntry = event.entryId;
         handleStartFile(event.entryId);
         break;
     case MPV_EVENT_FILE_LOADED:
@@ -546,8 +540,6 @@ void MpvAudioPlayer::handleEvent(const Event& event)
         handleEndFile(event.entryId, event.endReason, event.error);
         break;
     case MPV_EVENT_HOOK:
-        if (event.hook == Hook::Load)
-            applySoundOnLoad();
         _lib->hookContinue(_mpv, event.hookId);
         return;
     case MPV_EVENT_PROPERTY_CHANGE:
@@ -743,30 +735,6 @@ void MpvAudioPlayer::askPosition()
 {
     if (_mpv)
         _lib->getPropertyAsync(_mpv, quint64(Observed::TimePos), "time-pos", MPV_FORMAT_NODE);
-}
-
-void MpvAudioPlayer::applySoundOnLoad()
-{
-    // Set each time: commands sent while the item before played changed its filters, not the option.
-    const auto source = _sourceOfEntry.constFind(_lastStartedEntry);
-    _sound = _soundFor && source != _sourceOfEntry.cend() ? _soundFor(_sources[*source]) : SoundChain{};
-    setProperty("af", _sound->filters());
-}
-
-void MpvAudioPlayer::updateSound()
-{
-    // Without an item open, the next one opens with its sound.
-    if (!_mpv || !_sound || !_soundFor || !_current)
-        return;
-    const SoundChain sound = _soundFor(_sources[*_current]);
-    if (const auto commands = sound.commandsFrom(*_sound)) {
-        // The running filters keep their state: no gap and no click.
-        for (const QVariantList& args : *commands)
-            command(args);
-    } else {
-        setProperty("af", sound.filters());
-    }
-    _sound = sound;
 }
 
 void MpvAudioPlayer::publishState()

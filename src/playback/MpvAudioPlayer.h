@@ -69,15 +69,10 @@ public:
     void setVolume(double volume) override;
     void setLoopMode(LoopMode mode) override;
     void setShuffle(bool enabled) override;
-    void setSoundFor(SoundFor soundFor) override { _soundFor = std::move(soundFor); }
-    void updateSound() override;
 
 protected:
     // The properties mpv reports: the position when asked, the others whenever they change.
     enum class Observed : quint64 { TimePos = 1, Duration, Pause, PausedForCache, EofReached, IdleActive };
-
-    // The hooks mpv waits on: after an item ends, and as an item is about to open.
-    enum class Hook : quint64 { AfterEnd, Load };
 
     // One event as taken from mpv's queue; libmpv's own only lives until the next wait.
     struct Event
@@ -87,7 +82,6 @@ protected:
         int endReason = 0;      // mpv_end_file_reason
         int error = 0;          // why an item ended or a command failed, an mpv error code
         quint64 hookId = 0;     // of a hook mpv waits on until it is continued
-        Hook hook = {};         // which hook that is
         quint64 commandId = 0;  // of the answer to a command sent to run in the background
         Observed property = {}; // of a property report
         QVariant value;         // of a property report; invalid when mpv has none
@@ -115,8 +109,6 @@ private:
     // Asks mpv for the position; the answer comes among its events, in order with them.
     void askPosition();
     void publishState();
-    // Sets the filters of the item about to open (the last one started), while mpv waits for it.
-    void applySoundOnLoad();
 
     // mpv started and idle, or why it did not start.
     struct Started
@@ -198,8 +190,4 @@ private:
     bool _eofReached = false;
     bool _idle = true;
     std::optional<std::pair<bool, ProcessingState>> _published;
-
-    SoundFor _soundFor;
-    qint64 _lastStartedEntry = -1;
-    std::optional<SoundChain> _sound; // what the filters of the latest item to open hold
 };

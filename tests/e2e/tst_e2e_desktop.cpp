@@ -144,24 +144,6 @@ private slots:
         QVERIFY(shellState()->property("queueOpen").toBool());
     }
 
-    // The player view's sound control opens the settings' sound card over it: its switch and a
-    // preset chip change the sound, and the store keeps them.
-    void theSoundDialogChangesTheSound()
-    {
-        click(item(u"barOpen"_s));
-        QTRY_VERIFY(item(u"playerLayer"_s)->isVisible());
-        click(item(u"desktopSound"_s));
-        QTRY_VERIFY(object(u"soundDialog"_s) && object(u"soundDialog"_s)->property("opened").toBool());
-        QTRY_VERIFY(item(u"normalizeSwitch"_s) && item(u"normalizeSwitch"_s)->isVisible());
-        click(item(u"normalizeSwitch"_s));
-        QCOMPARE(_app->store()->getBool(u"sound.normalize"_s), std::optional<bool>(false));
-        click(item(u"preset2"_s));
-        QCOMPARE(_app->store()->getString(u"sound.equaliserPreset"_s), std::optional<QString>(u"treble"_s));
-        QTRY_COMPARE(item(u"band9"_s)->property("value").toDouble(), 6.0);
-        key(Qt::Key_Escape);
-        QTRY_VERIFY(!object(u"soundDialog"_s)->property("visible").toBool());
-    }
-
     void lKeyTogglesLyricsAndTheStoreKeepsIt()
     {
         const bool shown = shellState()->property("showLyrics").toBool();

@@ -8,7 +8,7 @@ import Sonvira.Service
 import Sonvira.Ui
 
 // The desktop player view's track column: cover, title and artist, progress with times, the
-// transport and the secondary row (like, clip search, share, the sound, mute, volume), centred and scrolling
+// transport and the secondary row (like, clip search, share, mute, volume), centred and scrolling
 // when it does not fit.
 Flickable {
     id: root
@@ -20,7 +20,6 @@ Flickable {
 
     LikeStatus { id: like; likes: Likes; trackId: PlayerProvider.currentId }
     ShareCopy { id: share; api: ApiService; onCopied: root.shareCopied() }
-    SoundDialog { id: soundDialog }
 
     contentWidth: width
     contentHeight: Math.max(height, column.implicitHeight)
@@ -185,14 +184,6 @@ Flickable {
                         icon: "\ue80d"; iconSize: 20; boxSize: 36
                         tooltip: "Поделиться"
                         onClicked: if (root.track.isValid) share.copy(root.track)
-                    }
-                    HoverIcon {
-                        objectName: "desktopSound"
-                        icon: "\ue01d"; iconSize: 22; boxSize: 36
-                        tooltip: "Звук"
-                        name: "Звук: громкость и эквалайзер"
-                        active: soundDialog.opened
-                        onClicked: soundDialog.open()
                     }
                 }
                 Row {

@@ -4,7 +4,7 @@ import Sonvira.Appearance
 import Sonvira.Playback
 import Sonvira.Ui
 
-// The settings tab: playback switches, the sound, the sleep timer, the likes import, the event log, the
+// The settings tab: playback switches, the sleep timer, the likes import, the event log, the
 // program and its updates. The page does not scroll while a finger is on the timer's dial.
 Item {
     id: screen
@@ -48,10 +48,6 @@ Item {
             SectionLabel { text: "Воспроизведение" }
             Item { width: 1; height: 8 }
             PlaybackCard { settings: settings }
-            Item { width: 1; height: 20 }
-            SectionLabel { text: "Звук" }
-            Item { width: 1; height: 8 }
-            SoundCard { objectName: "soundCard" }
             Item { width: 1; height: 20 }
             SectionLabel { text: "Таймер сна" }
             Item { width: 1; height: 8 }
